@@ -1,0 +1,116 @@
+#include "utils/XmlUtil.h"
+
+#include <sstream>
+
+XmlElement XmlElement::deepCopy(pugi::xml_node source)
+{
+    if (!source)
+        return {};
+    auto doc = std::make_shared<pugi::xml_document>();
+    pugi::xml_node copy = doc->append_copy(source);
+    return XmlElement(doc, copy);
+}
+
+XmlElement XmlElement::parse(const QByteArray &utf8, QString *error)
+{
+    auto doc = std::make_shared<pugi::xml_document>();
+    pugi::xml_parse_result r =
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!r) {
+        if (error)
+            *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
+        return {};
+    }
+    pugi::xml_node root = doc->document_element();
+    if (!root) {
+        if (error)
+            *error = QStringLiteral("no element");
+        return {};
+    }
+    Xml::normalizeWhitespace(root);
+    return XmlElement(doc, root);
+}
+
+XmlElement XmlElement::create(const QString &rootName)
+{
+    auto doc = std::make_shared<pugi::xml_document>();
+    pugi::xml_node root = doc->append_child(Xml::u8(rootName).c_str());
+    return XmlElement(doc, root);
+}
+
+QString XmlElement::toString() const { return Xml::toString(m_node); }
+QByteArray XmlElement::toUtf8() const { return Xml::toUtf8(m_node); }
+
+namespace Xml {
+
+QString text(pugi::xml_node n) { return n ? qs(n.text().get()) : QString(); }
+
+QString childText(pugi::xml_node n, const char *name) { return n ? qs(n.child(name).text().get()) : QString(); }
+
+QString attr(pugi::xml_node n, const char *name) { return n ? qs(n.attribute(name).value()) : QString(); }
+
+void setText(pugi::xml_node n, const QString &value)
+{
+    if (!n)
+        return;
+    while (n.first_child())
+        n.remove_child(n.first_child());
+    n.append_child(pugi::node_pcdata).set_value(u8(value).c_str());
+}
+
+pugi::xml_node setChildText(pugi::xml_node parent, const char *name, const QString &value)
+{
+    if (!parent)
+        return {};
+    pugi::xml_node child = parent.child(name);
+    if (!child)
+        child = parent.append_child(name);
+    else
+        for (pugi::xml_node extra = child.next_sibling(name); extra;) {
+            pugi::xml_node next = extra.next_sibling(name);
+            parent.remove_child(extra);
+            extra = next;
+        }
+    setText(child, value);
+    return child;
+}
+
+QByteArray toUtf8(pugi::xml_node n)
+{
+    if (!n)
+        return {};
+    std::ostringstream out;
+    n.print(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    std::string s = out.str();
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QString toString(pugi::xml_node n) { return QString::fromUtf8(toUtf8(n)); }
+
+void normalizeWhitespace(pugi::xml_node n)
+{
+    for (pugi::xml_node c = n.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            QString t = qs(c.value()).trimmed();
+            if (t.isEmpty())
+                n.remove_child(c);
+            else
+                c.set_value(u8(t).c_str());
+        } else if (c.type() == pugi::node_element) {
+            normalizeWhitespace(c);
+        }
+        c = next;
+    }
+}
+
+pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char *childName, const QString &value)
+{
+    const std::string v = u8(value);
+    return root.find_node([&](pugi::xml_node n) {
+        return n.type() == pugi::node_element && std::string_view(n.name()) == name &&
+               v == n.child(childName).text().get();
+    });
+}
+
+} // namespace Xml
