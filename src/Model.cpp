@@ -1,0 +1,3 @@
+#include "Model.h"
+
+// Placeholder translation unit until the model's operations land; keeps the library linkable.

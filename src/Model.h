@@ -1,0 +1,135 @@
+#pragma once
+
+#include "kit/ListCollection.h"
+#include "utils/XmlUtil.h"
+#include "vo/DBTableReference.h"
+#include "vo/LeadReference.h"
+#include "vo/LocalFileRecord.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class Main;
+class Theme;
+class ScreenNavigator;
+class TextureAtlas;
+class AssetStore;
+class RelationValidator;
+
+Q_DECLARE_METATYPE(XmlElement)
+
+// The one application state object. Screens and controllers read and write its public members directly;
+// the only notification it sends is LEAD_SELECTED_CHANGE (signal leadSelectedChange) on every write of
+// leadSelected. Unset texts are null QStrings; unset documents are null XmlElements.
+class Model : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString LEAD_STATUS_VERIFIED = QStringLiteral("verified");
+    static inline const QString LEAD_STATUS_XML_VERIFIED = QStringLiteral("xmlverified");
+    static inline const QString LEAD_STATUS_LOCAL = QStringLiteral("local");
+    static inline const QString LEAD_STATUS_INCOMPLETE = QStringLiteral("incomplete");
+    static inline const QString FILE_STATUS_LOCAL = QStringLiteral("local");
+    static inline const QString FILE_STATUS_VERIFIED = QStringLiteral("verified");
+    static inline const QString LEAD_SELECTED_CHANGE = QStringLiteral("LEAD_SELECTED_CHANGE");
+
+    static Model &getInstance();
+
+    // Start-up: default localisation, atlas and asset store.
+    void init();
+    void writeDefaultLocalization();
+    // Creates the content, image and lead folders (in that order) and sets the folder members.
+    void initFolders();
+    void clearContentDirectory();
+    void clearImageDirectory();
+    void clearLeadDirectory();
+
+    int leadSelected() const { return m_leadSelected; }
+    // Stores the index, then sends LEAD_SELECTED_CHANGE (also when unchanged).
+    void setLeadSelected(int index);
+    int langSelected() const { return m_langSelected; }
+    void setLangSelected(int index) { m_langSelected = index; }
+    void setLang(int index, bool screenRefresh);
+    QString getFileURL(const QString &hash) const;
+
+    // The localised text of `key` in the current language; "" when missing.
+    QString text(const QString &key) const;
+
+    // Deployment settings read through the model.
+    QString getServerPW() const;
+    QString deletePassDefault() const;
+
+    // A lead is open while leads is not empty, leadSelected is not -1 and currentLead is set.
+    bool hasOpenLead() const;
+
+    // Members, in declaration order.
+    Main *main = nullptr;
+    QPointer<ScreenNavigator> nav;
+    Theme *theme = nullptr;
+    QHash<QString, RelationValidator *> relationValidatorsByID;
+    QString deviceId;
+    QString appVersion;
+    bool isPhone = false;
+    bool requireScreenRefresh = false;
+    bool dbReady = false;
+    QString contentDirectory;
+    QString imageDirectory;
+    QString leadDirectory;
+    bool isPhoneXPortrait = false;
+    bool isPhoneXLandscape = false;
+    double SCALE = 1.0;
+    int GRID_UNIT = 64;
+    int ICON_SIZE_HEADER = 48;
+    double STATUSBAR_PADDING = 0;
+    int sheetSelected = 0;
+    XmlElement currentLead;
+    int leadCounter = 0;
+    QString lang = QStringLiteral("en-GB");
+    int userSelected = 0;
+    XmlElement ocrLanguages;
+    XmlElement colors;
+    XmlElement layout;
+    XmlElement content;
+    QString customer;
+    QString user;
+    QString password;
+    QString serverURL;
+    QString lastUpdate;
+    bool disasterStruck = false;
+    bool debug = false;
+    bool sendAPIData = false;
+    bool deleteVerifiedLead = true;
+    bool sendImages = true;
+    QString uploadPass;
+    QString deletePass;
+    QString deleteLeadPass;
+    bool dbEnabled = false;
+    bool sendContentEnabled = false;
+    bool customerModeEnabled = false;
+    bool customerMode = false;
+    QString customerModePassword;
+    double customerModeTimer1 = 10;
+    double customerModeTimer2 = 10;
+    bool multimediaMode = false;
+    XmlElement local;
+    TextureAtlas *atlas = nullptr;
+    AssetStore *assets = nullptr;
+    ListCollection<XmlElement> *sheets;
+    ListCollection<LeadReference> *leads;
+    ListCollection<XmlElement> *languages;
+    ListCollection<XmlElement> *users;
+    XmlElement fileList;
+    QMap<QString, LocalFileRecord> localFiles;
+    QList<DBTableReference> localDBTables;
+
+signals:
+    void leadSelectedChange();
+
+private:
+    Model();
+    int m_leadSelected = 0;
+    int m_langSelected = 0;
+};

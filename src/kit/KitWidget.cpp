@@ -1,0 +1,3 @@
+#include "kit/KitWidget.h"
+
+KitWidget::KitWidget(QWidget *parent) : KitBase<QWidget>(parent) {}
