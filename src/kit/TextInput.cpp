@@ -263,7 +263,7 @@ Skin TextInput::currentBackgroundSkin() const
 {
     if (!isEnabled() && m_disabledSkin)
         return *m_disabledSkin;
-    if (m_editor->hasFocus() && m_focusedSkin)
+    if (isEnabled() && m_editor->hasFocus() && m_focusedSkin)
         return *m_focusedSkin;
     if (m_skin)
         return *m_skin;
