@@ -1,6 +1,7 @@
 #include "Theme.h"
 
 #include "Model.h"
+#include "platform/EmbeddedResources.h"
 #include "utils/ColorUtil.h"
 #include "utils/XmlUtil.h"
 
@@ -8,15 +9,18 @@
 #include <cmath>
 
 namespace {
-// Until the embedded resources provide the family, the UI font is known by its published name.
-QString uiFontFamilyName() { return QStringLiteral("Source Sans Pro"); }
+QString uiFontFamilyName()
+{
+    const QString family = uiFontFamily();
+    // Without the embedded font (no GUI application yet) the name still picks it once it is loaded.
+    return family.isEmpty() ? QStringLiteral("Source Sans Pro") : family;
+}
 } // namespace
 
 Theme::Theme(bool scaleToDPI) : MobileTheme(scaleToDPI), m_model(Model::getInstance())
 {
+    // The embedded resources also make "SourceSansPro", the face of linked text, resolve to this font.
     setFontName(uiFontFamilyName());
-    // Renderers of linked text ask for the regular UI font under this family name.
-    QFont::insertSubstitution(EMBEDDED_FONT_FAMILY, uiFontFamilyName());
 }
 
 Theme::~Theme() = default;
