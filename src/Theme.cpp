@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/Runtime.h"
 #include "utils/ColorUtil.h"
 #include "utils/XmlUtil.h"
 
@@ -21,6 +22,11 @@ Theme::Theme(bool scaleToDPI) : MobileTheme(scaleToDPI), m_model(Model::getInsta
 {
     // The embedded resources also make "SourceSansPro", the face of linked text, resolve to this font.
     setFontName(uiFontFamilyName());
+    // The device class was settled before the theme is created; the density comes from the runtime.
+    const Runtime &runtime = Runtime::getInstance();
+    initialize(runtime.screenDpi(), !m_model.isPhone);
+    const Runtime::DeviceClass device = runtime.deviceClass();
+    m_screenIsTablet = device.densityUnknown || device.inches >= Runtime::TABLET_MIN_INCHES;
 }
 
 Theme::~Theme() = default;

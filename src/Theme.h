@@ -16,11 +16,9 @@ class QWidget;
 // The application's look: the configurable colour table, the display scale published to the model, the
 // text formats built from the colours, and the styling of every control by class and style name.
 //
-// Created once at start-up and kept in `theme` of Model:
-//     auto *theme = new Theme(true);
-//     theme->initialize(dpi, !model.isPhone);   // density and device class from the runtime
-//     model.theme = theme;
-//     theme->parseXMLColors();                  // the stored colours document over the defaults
+// Created once at start-up, after the device classification, and kept in `theme` of Model:
+//     model.theme = new Theme(true);   // initialises itself from Runtime (density) and Model (isPhone)
+//     model.theme->parseXMLColors();   // the stored colours document over the defaults
 // Colours and text formats are read when a control is styled, so a colour change reaches the screens only
 // when they are built anew.
 class Theme : public MobileTheme
@@ -117,15 +115,18 @@ public:
     // The family under which the regular UI font is also known to text renderers of linked text.
     static inline const QString EMBEDDED_FONT_FAMILY = QStringLiteral("SourceSansPro");
 
+    // Runs the whole initialisation with the runtime's screen density, the device class of Model (isPhone)
+    // and the runtime's tablet test (screen size in inches).
     explicit Theme(bool scaleToDPI = true);
     ~Theme() override;
 
     // The whole initialisation: scale and style registrations, default colours, text formats, pop-up
-    // backdrops, and SCALE / GRID_UNIT / ICON_SIZE_HEADER of Model. `dpi` is the screen density the
-    // runtime reports; `isTablet` the device class (not isPhone). Call once, right after construction.
+    // backdrops, and SCALE / GRID_UNIT / ICON_SIZE_HEADER of Model. `dpi` is the screen density,
+    // `isTablet` the device class (not isPhone); the reference density follows the class. The constructor
+    // runs it; tests run it again with densities of their own.
     void initialize(double dpi, bool isTablet);
-    // The kit's tablet test (screen diagonal at or above the threshold), which picks the pickers' pop-ups.
-    // Defaults to the device class given to initialize(); a tall phone may pass it while being a phone.
+    // The tablet test by screen size (5.6 inches or more), which picks the pickers' pop-ups. A tall phone
+    // may pass it while being a phone.
     void setScreenIsTablet(bool tablet) { m_screenIsTablet = tablet; }
     bool screenIsTablet() const { return m_screenIsTablet; }
 

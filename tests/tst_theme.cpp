@@ -1,20 +1,12 @@
 #include "Model.h"
 #include "Theme.h"
 #include "kit/StyleRegistry.h"
+#include "platform/Runtime.h"
 
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
-
-// The model's definitions belong to the application core; until they are linked into the library these
-// stand-ins keep the suite linkable (a definition in the library takes precedence).
-__attribute__((weak)) Model::Model() {}
-__attribute__((weak)) Model &Model::getInstance()
-{
-    static Model m;
-    return m;
-}
 
 namespace {
 // The colour table as the configuration documents it: element name and default.
@@ -93,6 +85,8 @@ private slots:
     void initialize_publishesScaleToModel_data();
     void initialize_publishesScaleToModel();
     void initialize_withoutDensityScalingUsesScaleOne();
+    void constructor_takesDensityFromRuntimeAndClassFromModel_data();
+    void constructor_takesDensityFromRuntimeAndClassFromModel();
     void initialize_formatsCarryDefaultsBeforeStoredColours();
 
     void registry_labelNamesInRegistrationOrder();
@@ -107,9 +101,12 @@ void TestTheme::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
 void TestTheme::init()
 {
-    Model::getInstance().colors = XmlElement();
+    Model &m = Model::getInstance();
+    m.colors = XmlElement();
+    m.isPhone = m.isPhoneXPortrait = m.isPhoneXLandscape = false;
+    Runtime::getInstance().setStageSize(QSize(2048, 1536));
+    Runtime::getInstance().setScreenDpi(264);
     m_theme = std::make_unique<Theme>(true);
-    m_theme->initialize(264, true);
 }
 
 void TestTheme::cleanup() { m_theme.reset(); }
@@ -221,7 +218,6 @@ void TestTheme::parseXMLColors_keepsColoursOfAnEarlierDocument()
 
     // The next start: a new theme holds the defaults until the stored document is applied.
     Theme next(true);
-    next.initialize(264, true);
     QCOMPARE(next.COLOR_HEADER_BG, quint32(0xEFF0F3));
     next.parseXMLColors();
     QCOMPARE(next.COLOR_HEADER_BG, quint32(0xEFF0F3));
@@ -289,11 +285,41 @@ void TestTheme::initialize_withoutDensityScalingUsesScaleOne()
     QCOMPARE(theme.headerTextFormat.size, 36.0);
 }
 
+void TestTheme::constructor_takesDensityFromRuntimeAndClassFromModel_data()
+{
+    QTest::addColumn<QSize>("stage");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<bool>("isPhone");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("screenIsTablet");
+
+    QTest::newRow("tablet") << QSize(2048, 1536) << 264.0 << false << 1.0 << true;
+    QTest::newRow("phone") << QSize(750, 1334) << 326.0 << true << 1.0 << false;
+    // 2688 / 458 is 5.87 inches: the size test passes, yet the device is a phone of phone density.
+    QTest::newRow("tall phone") << QSize(1242, 2688) << 458.0 << true << 458.0 / 326.0 << true;
+    QTest::newRow("unknown density") << QSize(1024, 768) << 0.0 << false << 1.0 << true;
+}
+
+void TestTheme::constructor_takesDensityFromRuntimeAndClassFromModel()
+{
+    QFETCH(QSize, stage);
+    QFETCH(double, dpi);
+    QFETCH(bool, isPhone);
+    QFETCH(double, scale);
+    QFETCH(bool, screenIsTablet);
+    Runtime::getInstance().setStageSize(stage);
+    Runtime::getInstance().setScreenDpi(dpi);
+    Model::getInstance().isPhone = isPhone;
+    Theme theme(true);
+    QVERIFY(qFuzzyCompare(theme.scale(), scale));
+    QVERIFY(qFuzzyCompare(Model::getInstance().SCALE, scale));
+    QCOMPARE(theme.screenIsTablet(), screenIsTablet);
+}
+
 void TestTheme::initialize_formatsCarryDefaultsBeforeStoredColours()
 {
     Model::getInstance().colors = doc("<colors><COLOR_HEADER_TEXT>#FF0000</COLOR_HEADER_TEXT></colors>");
     Theme theme(true);
-    theme.initialize(264, true);
     QCOMPARE(theme.COLOR_HEADER_TEXT, quint32(0x034266));
     QCOMPARE(theme.headerTextFormat.color, quint32(0x034266));
     QCOMPARE(theme.headerTextFormat.weight, int(QFont::Bold));
