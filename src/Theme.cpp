@@ -1,6 +1,7 @@
 #include "Theme.h"
 
 #include "Model.h"
+#include "kit/Panel.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Runtime.h"
 #include "utils/ColorUtil.h"
@@ -222,7 +223,7 @@ void Theme::initializeStyleProviders()
     // The ready-made look of panels and headers, replaced.
     r.setDefault(QStringLiteral("Panel"), fn(&Theme::panelInitializer));
     r.setDefault(QStringLiteral("Header"), fn(&Theme::headerInitializer));
-    r.add(QStringLiteral("Header"), KIT_HEADER_WITHOUT_BACKGROUND, fn(&Theme::headerWithoutBackgroundInitializer));
+    r.add(QStringLiteral("Header"), Panel::HEADER_STYLE_NAME, fn(&Theme::headerWithoutBackgroundInitializer));
 
     // Labels, in registration order.
     const QString label = QStringLiteral("Label");

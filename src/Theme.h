@@ -110,7 +110,6 @@ public:
     static inline const QString KIT_DATE_TIME_SPINNER_LIST = QStringLiteral("kit-date-time-spinner-list");
     static inline const QString KIT_DATE_TIME_SPINNER_LIST_ITEM_RENDERER =
         QStringLiteral("kit-date-time-spinner-list-item-renderer");
-    static inline const QString KIT_HEADER_WITHOUT_BACKGROUND = QStringLiteral("kit-header-without-background");
 
     // The family under which the regular UI font is also known to text renderers of linked text.
     static inline const QString EMBEDDED_FONT_FAMILY = QStringLiteral("SourceSansPro");
@@ -342,6 +341,8 @@ private:
     Skin threeSlice(const QString &name, quint32 tint) const;
     Skin image(const QString &name, std::optional<quint32> tint, qreal alpha = 1.0) const;
     qreal s(qreal designUnits) const { return designUnits * m_scale; }
+    // Design units times the scale, in whole pixels for the controls that take integers.
+    int px(qreal designUnits) const { return qRound(designUnits * m_scale); }
 
     Model &m_model;
     bool m_screenIsTablet = true;

@@ -38,11 +38,7 @@ Skin Theme::image(const QString &name, std::optional<quint32> tint, qreal alpha)
     return Skin::image(t.withScale(m_scale), tint, alpha);
 }
 
-void Theme::initPopUpManager() {}
 
-void Theme::calloutInitializer(QWidget *) {}
-void Theme::panelInitializer(QWidget *) {}
-void Theme::headerWithoutBackgroundInitializer(QWidget *) {}
 void Theme::setPickerListStyle(QWidget *) {}
 void Theme::setPickerListSearchStyle(QWidget *) {}
 void Theme::setPickerListListStyles(QWidget *) {}
@@ -108,7 +104,6 @@ void Theme::buttonEditorTextLinkInitializer(QWidget *) {}
 void Theme::buttonBarButtonInitializer(QWidget *) {}
 void Theme::checkInitializer(QWidget *) {}
 void Theme::radioInitializer(QWidget *) {}
-void Theme::headerInitializer(QWidget *) {}
 void Theme::tabMainInitializer(QWidget *) {}
 void Theme::tabMainPhoneInitializer(QWidget *) {}
 void Theme::tabCatInitializer(QWidget *) {}
