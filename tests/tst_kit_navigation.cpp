@@ -126,7 +126,8 @@ private slots:
         QCOMPARE(a1->screenID(), QStringLiteral("a"));
 
         nav.setProperties(QStringLiteral("a"), {{QStringLiteral("data"), QStringLiteral("second")}});
-        QCOMPARE(nav.properties(QStringLiteral("a")).value(QStringLiteral("data")).toString(), QStringLiteral("second"));
+        QCOMPARE(nav.properties(QStringLiteral("a")).value(QStringLiteral("data")).toString(),
+                 QStringLiteral("second"));
         QPointer<ProbeScreen> gone = a1;
         nav.show(QStringLiteral("b"));
         auto *a2 = qobject_cast<ProbeScreen *>(nav.show(QStringLiteral("a")));

@@ -236,16 +236,10 @@ void BottomDrawer::setKeyboardVisible(bool visible)
 
 void BottomDrawer::touchBegan(QWidget *target)
 {
-    if (!m_closeOnTouchOutside || m_state != State::Open || !PopUpManager::isTopLevelPopUp(this))
+    if (!m_closeOnTouchOutside || m_state != State::Open)
         return;
-    for (QWidget *w = target; w; w = w->parentWidget())
-        if (w == this)
-            return;
-    QWidget *owner = PopUpManager::popUpContaining(target);
-    const QList<QWidget *> stack = PopUpManager::popUps();
-    if (owner && stack.indexOf(owner) > stack.indexOf(this))
-        return;
-    close();
+    if (PopUpManager::isTouchOutside(this, target))
+        close();
 }
 
 void BottomDrawer::watchParent()

@@ -22,9 +22,19 @@ class BottomDrawer : public Panel
 {
     Q_OBJECT
 public:
-    enum class Placement { Bottom, Centered };
+    enum class Placement
+    {
+        Bottom,
+        Centered
+    };
     Q_ENUM(Placement)
-    enum class State { Closed, Opening, Open, Closing };
+    enum class State
+    {
+        Closed,
+        Opening,
+        Open,
+        Closing
+    };
     Q_ENUM(State)
 
     explicit BottomDrawer(QWidget *parent = nullptr);
@@ -85,7 +95,12 @@ protected:
     virtual void layoutDrawer();
 
 private:
-    enum class Slide { In, Out, Move };
+    enum class Slide
+    {
+        In,
+        Out,
+        Move
+    };
     void slide(Slide kind);
     void finishClose();
     void stopSlide();

@@ -12,7 +12,10 @@ BottomDrawerPopUpContentManager::ButtonFactory &doneButtonFactory()
 }
 } // namespace
 
-BottomDrawerPopUpContentManager::BottomDrawerPopUpContentManager(QObject *parent) : PopUpContentManager(parent) {}
+BottomDrawerPopUpContentManager::BottomDrawerPopUpContentManager(QObject *parent)
+    : PopUpContentManager(parent)
+{
+}
 
 BottomDrawerPopUpContentManager::~BottomDrawerPopUpContentManager()
 {
@@ -26,7 +29,10 @@ BottomDrawerPopUpContentManager::~BottomDrawerPopUpContentManager()
     }
 }
 
-void BottomDrawerPopUpContentManager::setButtonFactory(ButtonFactory factory) { doneButtonFactory() = std::move(factory); }
+void BottomDrawerPopUpContentManager::setButtonFactory(ButtonFactory factory)
+{
+    doneButtonFactory() = std::move(factory);
+}
 BottomDrawerPopUpContentManager::ButtonFactory BottomDrawerPopUpContentManager::buttonFactory()
 {
     return doneButtonFactory();

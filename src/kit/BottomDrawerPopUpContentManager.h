@@ -17,8 +17,8 @@ class BottomDrawerPopUpContentManager : public PopUpContentManager
 public:
     // Makes the done button; the application sets one that builds its kit Button with that style name.
     using ButtonFactory = std::function<QAbstractButton *(const QString &label, const QString &styleName)>;
-    static inline const QString ALREADY_OPEN_ERROR =
-        QStringLiteral("Pop-up content is already open. Close the previous content before opening new content.");
+    static inline const QString ALREADY_OPEN_ERROR = QStringLiteral(
+        "Pop-up content is already open. Close the previous content before opening new content.");
 
     explicit BottomDrawerPopUpContentManager(QObject *parent = nullptr);
     ~BottomDrawerPopUpContentManager() override;

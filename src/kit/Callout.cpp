@@ -33,8 +33,14 @@ Callout *Callout::show(QWidget *content, const QRect &origin, Directions directi
     return c;
 }
 
-void Callout::setBackdropFactory(PopUpManager::BackdropFactory factory) { calloutBackdrop() = std::move(factory); }
-PopUpManager::BackdropFactory Callout::backdropFactory() { return calloutBackdrop(); }
+void Callout::setBackdropFactory(PopUpManager::BackdropFactory factory)
+{
+    calloutBackdrop() = std::move(factory);
+}
+PopUpManager::BackdropFactory Callout::backdropFactory()
+{
+    return calloutBackdrop();
+}
 
 Callout::Callout(QWidget *parent) : KitBase<QWidget>(parent)
 {
@@ -66,7 +72,9 @@ void Callout::setContent(QWidget *content)
     m_content = content;
     if (m_content) {
         // An explicit size given before the callout took the content is kept as its wanted size.
-        m_content->setProperty("kitCalloutSize", m_content->testAttribute(Qt::WA_Resized) ? QVariant(m_content->size()) : QVariant());
+        m_content->setProperty("kitCalloutSize", m_content->testAttribute(Qt::WA_Resized)
+                                                     ? QVariant(m_content->size())
+                                                     : QVariant());
         m_content->setParent(this);
         m_content->show();
         // Content that goes away takes the callout with it.
@@ -205,7 +213,7 @@ QSize Callout::contentSize() const
     const QVariant fixed = m_content->property("kitCalloutSize");
     QSize s = fixed.isValid() ? fixed.toSize() : m_content->sizeHint();
     if (!s.isValid())
-        s = m_content->size();
+        s = QSize(0, 0); // no hint: as small as it allows
     return s.expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
 }
 
@@ -239,17 +247,10 @@ void Callout::close()
 
 void Callout::touchBegan(QWidget *target)
 {
-    if (!m_open || !m_closeOnTouchOutside || !isVisible() || !PopUpManager::isTopLevelPopUp(this))
+    if (!m_open || !m_closeOnTouchOutside || !isVisible())
         return;
-    for (QWidget *w = target; w; w = w->parentWidget())
-        if (w == this)
-            return;
-    // A pop-up above this one (a nested callout, a picker's list) keeps it open.
-    QWidget *owner = PopUpManager::popUpContaining(target);
-    const QList<QWidget *> stack = PopUpManager::popUps();
-    if (owner && stack.indexOf(owner) > stack.indexOf(this))
-        return;
-    close();
+    if (PopUpManager::isTouchOutside(this, target))
+        close();
 }
 
 void Callout::watchParent()
@@ -304,10 +305,12 @@ void Callout::reposition()
         Option op{d, {}, {}};
         if (d == Up || d == Down) {
             op.need = QSize(cs.width() + padW, cs.height() + padH + a.height());
-            op.room = QSize(area.width(), d == Down ? area.bottom() + 1 - (o.y() + o.height()) : o.y() - area.top());
+            op.room = QSize(area.width(),
+                            d == Down ? area.bottom() + 1 - (o.y() + o.height()) : o.y() - area.top());
         } else {
             op.need = QSize(cs.width() + padW + a.width(), cs.height() + padH);
-            op.room = QSize(d == Right ? area.right() + 1 - (o.x() + o.width()) : o.x() - area.left(), area.height());
+            op.room = QSize(d == Right ? area.right() + 1 - (o.x() + o.width()) : o.x() - area.left(),
+                            area.height());
         }
         return op;
     };
@@ -342,16 +345,20 @@ void Callout::reposition()
     const QPoint oc = o.center();
     switch (m_direction) {
     case Down:
-        g.moveTopLeft({qBound(area.left(), oc.x() - w / 2, qMax(area.left(), area.right() + 1 - w)), o.y() + o.height()});
+        g.moveTopLeft({qBound(area.left(), oc.x() - w / 2, qMax(area.left(), area.right() + 1 - w)),
+                       o.y() + o.height()});
         break;
     case Up:
-        g.moveTopLeft({qBound(area.left(), oc.x() - w / 2, qMax(area.left(), area.right() + 1 - w)), o.y() - h});
+        g.moveTopLeft(
+            {qBound(area.left(), oc.x() - w / 2, qMax(area.left(), area.right() + 1 - w)), o.y() - h});
         break;
     case Right:
-        g.moveTopLeft({o.x() + o.width(), qBound(area.top(), oc.y() - h / 2, qMax(area.top(), area.bottom() + 1 - h))});
+        g.moveTopLeft(
+            {o.x() + o.width(), qBound(area.top(), oc.y() - h / 2, qMax(area.top(), area.bottom() + 1 - h))});
         break;
     default:
-        g.moveTopLeft({o.x() - w, qBound(area.top(), oc.y() - h / 2, qMax(area.top(), area.bottom() + 1 - h))});
+        g.moveTopLeft(
+            {o.x() - w, qBound(area.top(), oc.y() - h / 2, qMax(area.top(), area.bottom() + 1 - h))});
         break;
     }
     // Background and arrow in callout coordinates; the arrow points at the origin's centre.
@@ -359,21 +366,24 @@ void Callout::reposition()
     switch (m_direction) {
     case Down:
         bg.setTop(a.height());
-        m_arrowRect = QRect(qBound(0, oc.x() - g.x() - a.width() / 2, qMax(0, w - a.width())), 0, a.width(), a.height());
+        m_arrowRect = QRect(qBound(0, oc.x() - g.x() - a.width() / 2, qMax(0, w - a.width())), 0, a.width(),
+                            a.height());
         break;
     case Up:
         bg.setBottom(h - 1 - a.height());
-        m_arrowRect = QRect(qBound(0, oc.x() - g.x() - a.width() / 2, qMax(0, w - a.width())), h - a.height(), a.width(),
-                            a.height());
+        m_arrowRect = QRect(qBound(0, oc.x() - g.x() - a.width() / 2, qMax(0, w - a.width())), h - a.height(),
+                            a.width(), a.height());
         break;
     case Right:
         bg.setLeft(a.width());
-        m_arrowRect = QRect(0, qBound(0, oc.y() - g.y() - a.height() / 2, qMax(0, h - a.height())), a.width(), a.height());
+        m_arrowRect = QRect(0, qBound(0, oc.y() - g.y() - a.height() / 2, qMax(0, h - a.height())), a.width(),
+                            a.height());
         break;
     default:
         bg.setRight(w - 1 - a.width());
-        m_arrowRect = QRect(w - a.width(), qBound(0, oc.y() - g.y() - a.height() / 2, qMax(0, h - a.height())), a.width(),
-                            a.height());
+        m_arrowRect =
+            QRect(w - a.width(), qBound(0, oc.y() - g.y() - a.height() / 2, qMax(0, h - a.height())),
+                  a.width(), a.height());
         break;
     }
     m_backgroundRect = bg;
@@ -401,7 +411,9 @@ void Callout::paintEvent(QPaintEvent *)
         return;
     }
     // Fallback arrow: a triangle in the arrow's or the background's colour.
-    QColor c = arrow.kind == Skin::Fill ? arrow.fill : (m_background.kind == Skin::Fill ? m_background.fill : QColor(Qt::white));
+    QColor c = arrow.kind == Skin::Fill
+                   ? arrow.fill
+                   : (m_background.kind == Skin::Fill ? m_background.fill : QColor(Qt::white));
     const QRectF r = m_arrowRect;
     QPainterPath path;
     switch (m_direction) {

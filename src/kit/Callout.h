@@ -19,7 +19,14 @@ class Callout : public KitBase<QWidget>
     Q_OBJECT
 public:
     // The side of the origin the callout opens on (Down: below the origin, its arrow on its top edge).
-    enum Direction { Up = 0x1, Down = 0x2, Left = 0x4, Right = 0x8, Any = 0xF };
+    enum Direction
+    {
+        Up = 0x1,
+        Down = 0x2,
+        Left = 0x4,
+        Right = 0x8,
+        Any = 0xF
+    };
     Q_DECLARE_FLAGS(Directions, Direction)
     Q_FLAG(Directions)
 
@@ -27,8 +34,8 @@ public:
     static Callout *show(QWidget *content, QWidget *origin, Directions directions = Any, bool modal = true,
                          PopUpManager::BackdropFactory backdrop = {});
     // The same with an origin rectangle in stage coordinates.
-    static Callout *show(QWidget *content, const QRect &origin, Directions directions = Any, bool modal = true,
-                         PopUpManager::BackdropFactory backdrop = {});
+    static Callout *show(QWidget *content, const QRect &origin, Directions directions = Any,
+                         bool modal = true, PopUpManager::BackdropFactory backdrop = {});
     // The backdrop of modal callouts (the theme sets it once). Without one, black at alpha 0.15.
     static void setBackdropFactory(PopUpManager::BackdropFactory factory);
     static PopUpManager::BackdropFactory backdropFactory();

@@ -67,8 +67,14 @@ QList<QWidget *> Header::rightItems() const
     return out;
 }
 
-void Header::setLeftItems(const QList<QWidget *> &items) { setItems(m_left, items); }
-void Header::setRightItems(const QList<QWidget *> &items) { setItems(m_right, items); }
+void Header::setLeftItems(const QList<QWidget *> &items)
+{
+    setItems(m_left, items);
+}
+void Header::setRightItems(const QList<QWidget *> &items)
+{
+    setItems(m_right, items);
+}
 
 void Header::setItems(QList<QPointer<QWidget>> &list, const QList<QWidget *> &items)
 {
@@ -213,7 +219,8 @@ QSize Header::sizeHint() const
     int titleH = 0;
     if (!m_title.isEmpty()) {
         const QFontMetricsF fm(m_titleFormat.font());
-        titleW = qCeil(fm.horizontalAdvance(m_title)) + (leftW > 0 ? m_titleGap : 0) + (rightW > 0 ? m_titleGap : 0);
+        titleW = qCeil(fm.horizontalAdvance(m_title)) + (leftW > 0 ? m_titleGap : 0) +
+                 (rightW > 0 ? m_titleGap : 0);
         titleH = qCeil(fm.height());
     } else if (leftW > 0 && rightW > 0) {
         titleW = m_gap;

@@ -16,7 +16,10 @@ PagingScrollContainer::~PagingScrollContainer()
             disconnect(p, &QObject::destroyed, this, &PagingScrollContainer::pageGone);
 }
 
-void PagingScrollContainer::addPage(QWidget *page) { insertPage(int(m_pages.size()), page); }
+void PagingScrollContainer::addPage(QWidget *page)
+{
+    insertPage(int(m_pages.size()), page);
+}
 
 void PagingScrollContainer::insertPage(int index, QWidget *page)
 {
@@ -52,7 +55,8 @@ void PagingScrollContainer::removePage(QWidget *page, bool dispose)
 void PagingScrollContainer::pageGone(QObject *page)
 {
     // Called from the page's destructor: compared by address only.
-    m_pages.removeIf([page](const QPointer<QWidget> &p) { return !p || static_cast<QObject *>(p.data()) == page; });
+    m_pages.removeIf(
+        [page](const QPointer<QWidget> &p) { return !p || static_cast<QObject *>(p.data()) == page; });
     m_restingPage = clampPage(m_restingPage);
     if (!isAnimating() && !isDragging())
         setScrollPositionInternal(QPointF(qreal(m_restingPage) * width(), 0));

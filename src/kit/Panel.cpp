@@ -40,9 +40,15 @@ void Panel::setHeaderStyleName(const QString &name)
         m_header->setStyleName(name);
 }
 
-QString Panel::title() const { return m_header ? m_header->title() : QString(); }
+QString Panel::title() const
+{
+    return m_header ? m_header->title() : QString();
+}
 
-void Panel::setTitle(const QString &title) { header()->setTitle(title); }
+void Panel::setTitle(const QString &title)
+{
+    header()->setTitle(title);
+}
 
 void Panel::setContent(QWidget *content)
 {
@@ -115,7 +121,7 @@ int Panel::contentHeightFor(int w) const
     if (h < 0)
         h = m_content->sizeHint().height();
     if (h < 0)
-        h = m_content->height();
+        h = m_content->minimumHeight(); // no hint: as small as it allows
     return qBound(m_content->minimumHeight(), h, m_content->maximumHeight());
 }
 

@@ -38,11 +38,16 @@ private:
     QColor m_color;
 };
 
+} // namespace
+
 // Reports every press in the application, before its target sees it.
-class TouchWatcher : public QObject
+class PopUpTouchWatcher : public QObject
 {
 public:
-    TouchWatcher(PopUpManager *manager) : QObject(manager), m_manager(manager) { qApp->installEventFilter(this); }
+    PopUpTouchWatcher(PopUpManager *manager) : QObject(manager), m_manager(manager)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
@@ -61,6 +66,7 @@ protected:
             global = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
         else if (const auto *te = static_cast<QTouchEvent *>(e); !te->points().isEmpty())
             global = te->points().first().globalPosition().toPoint();
+        m_manager->snapshotForTouch();
         emit m_manager->touchBegan(static_cast<QWidget *>(watched), global);
         return false;
     }
@@ -71,9 +77,7 @@ private:
     bool m_seen = false;
 };
 
-} // namespace
-
-PopUpManager::PopUpManager(QObject *parent) : QObject(parent), m_touchWatcher(new TouchWatcher(this)) {}
+PopUpManager::PopUpManager(QObject *parent) : QObject(parent), m_touchWatcher(new PopUpTouchWatcher(this)) {}
 
 PopUpManager *PopUpManager::instance()
 {
@@ -83,7 +87,10 @@ PopUpManager *PopUpManager::instance()
     return manager;
 }
 
-void PopUpManager::setRoot(QWidget *root) { instance()->m_root = root; }
+void PopUpManager::setRoot(QWidget *root)
+{
+    instance()->m_root = root;
+}
 
 QWidget *PopUpManager::root()
 {
@@ -93,7 +100,8 @@ QWidget *PopUpManager::root()
     if (QWidget *w = QApplication::activeWindow())
         return w;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
+            w->windowType() != Qt::Popup)
             return w;
     return nullptr;
 }
@@ -147,6 +155,14 @@ void PopUpManager::addPopUp(QWidget *popUp, bool modal, bool centered, BackdropF
         popUp->raise();
         return;
     }
+    // Pop-ups that went away with their whole stage left no ChildRemoved behind.
+    m->m_records.removeIf([](const Record &r) {
+        if (r.popUp)
+            return false;
+        if (r.backdrop)
+            r.backdrop->deleteLater();
+        return true;
+    });
     QWidget *r = root();
     if (!r) {
         qWarning("PopUpManager: no stage root to add a pop-up to");
@@ -214,7 +230,10 @@ void PopUpManager::forget(int index, bool dispose)
     emit popUpRemoved(popUp);
 }
 
-bool PopUpManager::isPopUp(const QWidget *w) { return instance() && instance()->indexOf(w) >= 0; }
+bool PopUpManager::isPopUp(const QWidget *w)
+{
+    return instance() && instance()->indexOf(w) >= 0;
+}
 
 bool PopUpManager::isModalPopUp(const QWidget *w)
 {
@@ -265,7 +284,8 @@ void PopUpManager::center(Record &r)
     if (!r.popUp || !r.layer)
         return;
     const QSize s = r.layer->size();
-    r.popUp->move(qRound((s.width() - r.popUp->width()) / 2.0), qRound((s.height() - r.popUp->height()) / 2.0));
+    r.popUp->move(qRound((s.width() - r.popUp->width()) / 2.0),
+                  qRound((s.height() - r.popUp->height()) / 2.0));
 }
 
 bool PopUpManager::isInPopUp(const QObject *o)
@@ -289,6 +309,39 @@ QWidget *PopUpManager::popUpContaining(const QObject *o)
     return nullptr;
 }
 
+void PopUpManager::snapshotForTouch()
+{
+    m_touchStack.clear();
+    for (const Record &r : std::as_const(m_records))
+        if (r.popUp)
+            m_touchStack.append({r.popUp, r.modal});
+}
+
+bool PopUpManager::isTouchOutside(const QWidget *popUp, const QWidget *target)
+{
+    PopUpManager *m = instance();
+    if (!m || !popUp)
+        return false;
+    const auto &stack = m->m_touchStack;
+    int at = -1;
+    for (int i = 0; i < stack.size(); ++i)
+        if (stack.at(i).first == popUp)
+            at = i;
+    if (at < 0)
+        return false;
+    for (int i = at + 1; i < stack.size(); ++i)
+        if (stack.at(i).second)
+            return false; // a modal pop-up lay above it
+    for (const QWidget *w = target; w; w = w->parentWidget()) {
+        if (w == popUp)
+            return false;
+        for (int i = at + 1; i < stack.size(); ++i)
+            if (stack.at(i).first == w)
+                return false; // inside a pop-up above it
+    }
+    return true;
+}
+
 QList<QWidget *> PopUpManager::popUps()
 {
     QList<QWidget *> out;
@@ -299,11 +352,20 @@ QList<QWidget *> PopUpManager::popUps()
     return out;
 }
 
-int PopUpManager::popUpCount() { return int(popUps().size()); }
+int PopUpManager::popUpCount()
+{
+    return int(popUps().size());
+}
 
-void PopUpManager::setBackdropFactory(BackdropFactory factory) { instance()->m_backdropFactory = std::move(factory); }
+void PopUpManager::setBackdropFactory(BackdropFactory factory)
+{
+    instance()->m_backdropFactory = std::move(factory);
+}
 
-PopUpManager::BackdropFactory PopUpManager::backdropFactory() { return instance()->m_backdropFactory; }
+PopUpManager::BackdropFactory PopUpManager::backdropFactory()
+{
+    return instance()->m_backdropFactory;
+}
 
 PopUpManager::BackdropFactory PopUpManager::colorBackdrop(quint32 rgb, qreal alpha)
 {

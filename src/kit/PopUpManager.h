@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWidget;
+class PopUpTouchWatcher;
 
 // Pop-ups live on an overlay layer inside the window: a child widget of the stage root, covering it and
 // kept above its other children (never a top-level window of its own). The stage root is the widget set
@@ -36,7 +37,8 @@ public:
 
     // Adds `popUp` on top. A pop-up without an explicit size takes its size hint (and follows it). A
     // `backdrop` factory overrides the global one for this pop-up. Adding a pop-up again only raises it.
-    static void addPopUp(QWidget *popUp, bool modal = true, bool centered = true, BackdropFactory backdrop = {});
+    static void addPopUp(QWidget *popUp, bool modal = true, bool centered = true,
+                         BackdropFactory backdrop = {});
     // Takes `popUp` off the layer (it loses its parent), or deletes it (deferred) when `dispose` is set.
     // Does nothing for a widget that is not a pop-up.
     static void removePopUp(QWidget *popUp, bool dispose = false);
@@ -50,6 +52,11 @@ public:
     static bool isInPopUp(const QObject *o);
     // The pop-up that `o` is or lies inside (null for screens and backdrops).
     static QWidget *popUpContaining(const QObject *o);
+    // For pop-ups that close on a touch outside them, from a touchBegan() handler: true when `popUp` had no
+    // modal pop-up above it when the touch began and `target` is neither inside it nor inside a pop-up
+    // above it. Judged on the stack as it was when the touch began, so one touch closes one level only,
+    // whatever order the handlers run in.
+    static bool isTouchOutside(const QWidget *popUp, const QWidget *target);
     // All pop-ups, bottom first.
     static QList<QWidget *> popUps();
     static int popUpCount();
@@ -71,7 +78,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    friend class PopUpTouchWatcher;
     explicit PopUpManager(QObject *parent);
+    void snapshotForTouch();
     struct Record
     {
         QPointer<QWidget> popUp;
@@ -94,4 +103,6 @@ private:
     QList<Record> m_records;
     BackdropFactory m_backdropFactory;
     QObject *m_touchWatcher = nullptr;
+    // The stack when the current touch began, bottom first, with the modal flags.
+    QList<QPair<QPointer<QWidget>, bool>> m_touchStack;
 };

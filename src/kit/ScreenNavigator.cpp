@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
-ScreenNavigator::ScreenNavigator(QWidget *parent) : KitBase<QWidget>(parent) { watchParent(); }
+ScreenNavigator::ScreenNavigator(QWidget *parent) : KitBase<QWidget>(parent)
+{
+    watchParent();
+}
 
 ScreenNavigator::~ScreenNavigator()
 {
@@ -79,7 +82,10 @@ void ScreenNavigator::removeScreen(const QString &id)
     m_entries.remove(id);
 }
 
-QVariantMap ScreenNavigator::properties(const QString &id) const { return m_entries.value(id).properties; }
+QVariantMap ScreenNavigator::properties(const QString &id) const
+{
+    return m_entries.value(id).properties;
+}
 
 void ScreenNavigator::setProperties(const QString &id, const QVariantMap &properties)
 {

@@ -23,7 +23,15 @@ class ScreenNavigator : public KitBase<QWidget>
     Q_OBJECT
 public:
     using Factory = std::function<QWidget *()>;
-    enum class Transition { Fade, SlideLeft, SlideRight, SlideUp, SlideDown, None };
+    enum class Transition
+    {
+        Fade,
+        SlideLeft,
+        SlideRight,
+        SlideUp,
+        SlideDown,
+        None
+    };
     Q_ENUM(Transition)
 
     explicit ScreenNavigator(QWidget *parent = nullptr);
@@ -33,10 +41,10 @@ public:
     // Registers (or replaces) an id. The factory returns a new parentless widget each time; a Screen gets
     // the properties through setScreenProperties, any other widget as QObject properties.
     void addScreen(const QString &id, Factory factory, const QVariantMap &properties = {});
-    template<class T>
-    void addScreen(const QString &id, const QVariantMap &properties = {})
+    template<class T> void addScreen(const QString &id, const QVariantMap &properties = {})
     {
-        addScreen(id, []() -> QWidget * { return new T(); }, properties);
+        addScreen(
+            id, []() -> QWidget * { return new T(); }, properties);
     }
     // Forgets an id; when it is active, the screen is cleared first.
     void removeScreen(const QString &id);

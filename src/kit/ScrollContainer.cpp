@@ -44,7 +44,13 @@ protected:
 
 private:
     using QObject::QObject;
-    enum State { Idle, Pressed, Dragging, Rejected };
+    enum State
+    {
+        Idle,
+        Pressed,
+        Dragging,
+        Rejected
+    };
     struct Sample
     {
         quint64 time;
@@ -278,7 +284,8 @@ qreal ScrollContainer::maxVerticalScrollPosition() const
 
 QPointF ScrollContainer::clampPosition(QPointF p) const
 {
-    return {qBound(0.0, p.x(), maxHorizontalScrollPosition()), qBound(0.0, p.y(), maxVerticalScrollPosition())};
+    return {qBound(0.0, p.x(), maxHorizontalScrollPosition()),
+            qBound(0.0, p.y(), maxVerticalScrollPosition())};
 }
 
 void ScrollContainer::layoutContent()
@@ -290,7 +297,8 @@ void ScrollContainer::layoutContent()
     if (!m_dragging && !m_anim)
         m_pos = clampPosition(m_pos);
     const QSize ext = contentExtent();
-    m_content->setGeometry(qRound(m_padLeft - m_pos.x()), qRound(m_padTop - m_pos.y()), ext.width(), ext.height());
+    m_content->setGeometry(qRound(m_padLeft - m_pos.x()), qRound(m_padTop - m_pos.y()), ext.width(),
+                           ext.height());
     m_layingOut = false;
 }
 
@@ -373,9 +381,18 @@ void ScrollContainer::stopScrolling()
     ++m_serial;
 }
 
-void ScrollContainer::setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
-void ScrollContainer::setVerticalScrollLocked(bool locked) { m_verticalLocked = locked; }
-void ScrollContainer::setHorizontalScrollLocked(bool locked) { m_horizontalLocked = locked; }
+void ScrollContainer::setScrollEnabled(bool enabled)
+{
+    m_scrollEnabled = enabled;
+}
+void ScrollContainer::setVerticalScrollLocked(bool locked)
+{
+    m_verticalLocked = locked;
+}
+void ScrollContainer::setHorizontalScrollLocked(bool locked)
+{
+    m_horizontalLocked = locked;
+}
 
 bool ScrollContainer::canDragAlong(Qt::Orientation o) const
 {
@@ -416,7 +433,8 @@ void ScrollContainer::dragReleased(qreal velocity)
     }
     // A flick throws the content on by the distance it would cover in a quarter of a second.
     const qreal distance = -velocity * 250.0;
-    const QPointF target = m_orientation == Qt::Vertical ? m_pos + QPointF(0, distance) : m_pos + QPointF(distance, 0);
+    const QPointF target =
+        m_orientation == Qt::Vertical ? m_pos + QPointF(0, distance) : m_pos + QPointF(distance, 0);
     animateTo(target, m_throwDuration);
 }
 
@@ -444,9 +462,18 @@ void ScrollContainer::resizeEvent(QResizeEvent *e)
 }
 
 // Presses on the container itself are taken, so they do not travel further up as unhandled.
-void ScrollContainer::mousePressEvent(QMouseEvent *e) { e->accept(); }
-void ScrollContainer::mouseMoveEvent(QMouseEvent *e) { e->accept(); }
-void ScrollContainer::mouseReleaseEvent(QMouseEvent *e) { e->accept(); }
+void ScrollContainer::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+void ScrollContainer::mouseMoveEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+void ScrollContainer::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+}
 
 void ScrollContainer::wheelEvent(QWheelEvent *e)
 {
@@ -459,7 +486,8 @@ void ScrollContainer::wheelEvent(QWheelEvent *e)
         d = e->angleDelta() / 120 * qRound(48 * Kit::scale());
     const qreal step = m_orientation == Qt::Vertical ? d.y() : (d.x() != 0 ? d.x() : d.y());
     const qreal before = scrollPosition();
-    const qreal max = m_orientation == Qt::Vertical ? maxVerticalScrollPosition() : maxHorizontalScrollPosition();
+    const qreal max =
+        m_orientation == Qt::Vertical ? maxVerticalScrollPosition() : maxHorizontalScrollPosition();
     const qreal target = qBound(0.0, before - step, max);
     if (target == before) {
         e->ignore();
@@ -481,4 +509,7 @@ QSize ScrollContainer::sizeHint() const
     return {hint.width() + m_padLeft + m_padRight, qMax(0, h) + m_padTop + m_padBottom};
 }
 
-QSize ScrollContainer::minimumSizeHint() const { return {0, 0}; }
+QSize ScrollContainer::minimumSizeHint() const
+{
+    return {0, 0};
+}
