@@ -340,6 +340,8 @@ private:
     Skin inputBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin threeSlice(const QString &name, quint32 tint) const;
     Skin image(const QString &name, std::optional<quint32> tint, qreal alpha = 1.0) const;
+    // Gives a list row its bottom divider: a plain rectangle 2 high in `color`.
+    void setBorderBottomSkin(QWidget *row, quint32 color) const;
     qreal s(qreal designUnits) const { return designUnits * m_scale; }
     // Design units times the scale, in whole pixels for the controls that take integers.
     int px(qreal designUnits) const { return qRound(designUnits * m_scale); }

@@ -2,10 +2,17 @@
 #include "Theme.h"
 
 #include "Model.h"
+#include "kit/Button.h"
 #include "kit/Callout.h"
+#include "kit/DateTimeSpinner.h"
+#include "kit/DefaultListItemRenderer.h"
 #include "kit/Header.h"
 #include "kit/Panel.h"
 #include "kit/PopUpManager.h"
+#include "kit/Quad.h"
+#include "kit/SpinnerList.h"
+#include "kit/TextInput.h"
+#include "kit/ToggleSwitch.h"
 
 void Theme::initPopUpManager()
 {
@@ -66,3 +73,213 @@ void Theme::headerInitializer(QWidget *w)
     h->setBackgroundSkin(Skin::color(COLOR_HEADER_BG));
     h->setTitleFormat(headerTextFormat);
 }
+
+void Theme::toggleSwitchInitializer(QWidget *w)
+{
+    auto *t = qobject_cast<ToggleSwitch *>(w);
+    if (!t)
+        return;
+    // The switch always has both tracks; on and off texts sit vertically centred beside the thumb.
+    t->setOnTextFormat(editorTextFormat);
+    t->setOffTextFormat(editorTextFormat);
+}
+
+void Theme::toggleSwitchThumbInitializer(QWidget *w)
+{
+    auto *b = qobject_cast<Button *>(w);
+    if (!b)
+        return;
+    b->setDefaultSkin(buttonBg(COLOR_EDITOR_ICON));
+    b->setMinSize(s(60), s(60));
+}
+
+void Theme::toggleSwitchOnTrackInitializer(QWidget *w)
+{
+    auto *b = qobject_cast<Button *>(w);
+    if (!b)
+        return;
+    b->setDefaultSkin(inputBg(COLOR_EDITOR_FIELD));
+    b->setMinSize(s(64), s(64));
+}
+
+void Theme::toggleSwitchOffTrackInitializer(QWidget *w)
+{
+    // Both tracks look alike: on and off differ by the thumb's side and the text.
+    toggleSwitchOnTrackInitializer(w);
+}
+
+void Theme::setSpinnerListStyle(QWidget *w)
+{
+    auto *l = qobject_cast<SpinnerList *>(w);
+    if (!l)
+        return;
+    l->setSelectionOverlaySkin(Skin::color(0x000000, 0.05));
+    l->setBackgroundSkin(Skin::none());
+    l->setItemRendererStyleName(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME);
+}
+
+void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
+{
+    auto *r = qobject_cast<DefaultListItemRenderer *>(w);
+    if (!r)
+        return;
+    r->setAccessoryPosition(DefaultListItemRenderer::Position::Left);
+    const qreal gutter = smallGutterSize();
+    r->setGap(gutter);
+    r->setMinGap(gutter);
+    r->setAccessoryGap(gutter);
+    r->setMinAccessoryGap(gutter);
+    r->setPaddingLeft(s(48));
+    r->setPaddingRight(s(48));
+    r->setTextFormat(listMediumTextFormat);
+}
+
+namespace {
+void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize, int gridSize)
+{
+    t->setMinWidth(controlSize);
+    t->setMinHeight(controlSize);
+    t->setMinTouchWidth(gridSize);
+    t->setMinTouchHeight(gridSize);
+    t->setGap(12 * scale);
+    t->setPaddings(14 * scale, 14 * scale, 10 * scale, 14 * scale);
+    t->setTextFormat(TextFormat(QStringLiteral("Helvetica"), 28 * scale, textColor));
+    t->setDisabledTextFormat(TextFormat(QStringLiteral("Helvetica"), 28 * scale, 0x8A8A8A));
+    t->setPromptFormat(theme.lightTextFormat());
+}
+} // namespace
+
+void Theme::inputInitializer(QWidget *w)
+{
+    auto *t = qobject_cast<TextInput *>(w);
+    if (!t)
+        return;
+    t->setBackgroundSkin(inputBg(COLOR_EDITOR_FIELD));
+    t->setBackgroundFocusedSkin(inputBg(COLOR_EDITOR_FIELD_SELECTED));
+    inputCommon(t, *this, m_scale, COLOR_EDITOR_TEXT, controlSize(), gridSize());
+    t->setDisabledPromptFormat(disabledTextFormat());
+}
+
+void Theme::setDropdownSearchInputStyles(QWidget *w)
+{
+    auto *t = qobject_cast<TextInput *>(w);
+    if (!t)
+        return;
+    // Untinted white in both states: the search band stays white when focused.
+    t->setBackgroundSkin(buttonBg(std::nullopt));
+    t->setBackgroundFocusedSkin(buttonBg(std::nullopt));
+    inputCommon(t, *this, m_scale, COLOR_EDITOR_TEXT, controlSize(), gridSize());
+    t->setDisabledPromptFormat(editorTextFormat);
+}
+
+namespace {
+void rowMinSizes(DefaultListItemRenderer *r, qreal scale)
+{
+    r->setMinWidth(88 * scale);
+    r->setMinHeight(88 * scale);
+    r->setMinTouchWidth(88 * scale);
+    r->setMinTouchHeight(88 * scale);
+}
+} // namespace
+
+void Theme::setBorderBottomSkin(QWidget *row, quint32 color) const
+{
+    // The divider is a display object of the row, 2 high, which the row stretches and places at its bottom.
+    auto *line = new Quad(row);
+    line->setColor(color);
+    line->setQuadSize(QSizeF(s(88), s(2)));
+    line->hide();
+    row->setProperty("borderBottomSkin", QVariant::fromValue<QWidget *>(line));
+}
+
+void Theme::pickerListItemRendererInitializer(QWidget *w)
+{
+    auto *r = qobject_cast<DefaultListItemRenderer *>(w);
+    if (!r)
+        return;
+    r->setDefaultSkin(Skin::color(COLOR_POPUP_LIST_ITEM_BG));
+    r->setSelectedSkin(Skin::color(COLOR_POPUP_LIST_ITEM_BG_SELECTED));
+    r->setDownSkin(Skin::color(COLOR_POPUP_LIST_ITEM_BG_SELECTED));
+    setBorderBottomSkin(w, COLOR_OVERVIEW_LIST_BORDER);
+    r->setTextFormat(listMediumTextFormat);
+    r->setSelectedTextFormat(listMediumSelectedTextFormat);
+    r->setIconFunction([](const QVariant &) { return Skin::none(); });
+    r->setHorizontalAlign(Qt::AlignLeft);
+    r->setPaddings(s(8), s(24), s(8), s(24));
+    r->setGap(DefaultListItemRenderer::INFINITE_GAP);
+    r->setIconPosition(DefaultListItemRenderer::Position::Right);
+    r->setAccessoryGap(DefaultListItemRenderer::INFINITE_GAP);
+    r->setAccessoryPosition(DefaultListItemRenderer::Position::Right);
+    rowMinSizes(r, m_scale);
+}
+
+void Theme::editorValidationListItemRendererInitializer(QWidget *w)
+{
+    auto *r = qobject_cast<DefaultListItemRenderer *>(w);
+    if (!r)
+        return;
+    r->setDefaultSkin(Skin::color(0xFFFFFF));
+    setBorderBottomSkin(w, COLOR_OVERVIEW_LIST_BORDER);
+    r->setTextFormat(listLargeBoldTextFormat);
+    r->setAccessoryTextFormat(listSmallTextFormat);
+    // The same arrow on every row; the row takes no icon from its item.
+    r->setIconFunction([](const QVariant &) { return Skin::none(); });
+    r->setIcon(image(QStringLiteral("icon_arrow_left_64"), COLOR_EDITOR_ICON));
+    r->setIconSize(QSizeF(m_model.ICON_SIZE_HEADER, m_model.ICON_SIZE_HEADER));
+    r->setHorizontalAlign(Qt::AlignLeft);
+    r->setPaddingTop(s(28));
+    r->setPaddingBottom(s(28));
+    r->setGap(s(16));
+    r->setIconPosition(DefaultListItemRenderer::Position::Left);
+    r->setAccessoryGap(s(4));
+    r->setAccessoryPosition(DefaultListItemRenderer::Position::Bottom);
+    r->setLayoutOrder(DefaultListItemRenderer::LayoutOrder::LabelAccessoryIcon);
+    rowMinSizes(r, m_scale);
+}
+
+void Theme::autoCompleteItemRendererInitializer(QWidget *w)
+{
+    auto *r = qobject_cast<DefaultListItemRenderer *>(w);
+    if (!r)
+        return;
+    r->setDefaultSkin(Skin::color(COLOR_BUTTON_FIELD_BG));
+    r->setSelectedSkin(Skin::color(COLOR_BUTTON_CONTENT_BG_DOWN));
+    setBorderBottomSkin(w, COLOR_BUTTON_CONTENT_TEXT);
+    r->setTextFormat(listMediumTextFormat);
+    r->setSelectedTextFormat(listMediumSelectedTextFormat);
+    r->setIconFunction([](const QVariant &) { return Skin::none(); });
+    r->setHorizontalAlign(Qt::AlignLeft);
+    r->setPaddings(s(8), s(24), s(8), s(32));
+    r->setGap(DefaultListItemRenderer::INFINITE_GAP);
+    r->setIconPosition(DefaultListItemRenderer::Position::Right);
+    r->setAccessoryGap(DefaultListItemRenderer::INFINITE_GAP);
+    r->setAccessoryPosition(DefaultListItemRenderer::Position::Right);
+    rowMinSizes(r, m_scale);
+}
+
+void Theme::overviewListItemRendererInitializer(QWidget *w)
+{
+    // The lead list row reads these members by name.
+    w->setProperty("backgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG)));
+    w->setProperty("selectedBackgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED)));
+    setBorderBottomSkin(w, COLOR_OVERVIEW_LIST_BORDER);
+    w->setProperty("line1Format", QVariant::fromValue(listLargeBoldTextFormat));
+    w->setProperty("line1FormatSelected", QVariant::fromValue(listLargeBoldSelectedTextFormat));
+    w->setProperty("line2Format", QVariant::fromValue(listMediumTextFormat));
+    w->setProperty("line2FormatSelected", QVariant::fromValue(listMediumSelectedTextFormat));
+    w->setProperty("dateFormat", QVariant::fromValue(listSmallTextFormat));
+    w->setProperty("dateFormatSelected", QVariant::fromValue(listSmallSelectedTextFormat));
+    w->setProperty("padding", s(32));
+    w->setProperty("gap", s(4));
+}
+
+void Theme::dbSearchRenderer3Initializer(QWidget *w)
+{
+    w->setProperty("backgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG)));
+    // The selected result row takes the header colour, not the lead list's selection colour.
+    w->setProperty("selectedBackgroundSkin", QVariant::fromValue(Skin::color(COLOR_HEADER_BG)));
+}
+
+void Theme::dbSearchRenderer4Initializer(QWidget *w) { dbSearchRenderer3Initializer(w); }
+
+void Theme::contentItemInitializer(QWidget *w) { w->setProperty("gap", s(8)); }
