@@ -1,7 +1,226 @@
 #include "Main.h"
 
-// Temporary: the start-up sequence lands with the start-up work.
-Main::Main(QWidget *parent) : KitWidget(parent) {}
-Main::~Main() = default;
-void Main::start() {}
-void Main::screenRefresh() {}
+#include "Model.h"
+#include "Theme.h"
+#include "components/popups/ServicePopup.h"
+#include "components/popups/TestModePopup.h"
+#include "controller/StorageController.h"
+#include "kit/PopUpManager.h"
+#include "kit/ScreenNavigator.h"
+#include "platform/Runtime.h"
+#include "screens/Login.h"
+#include "screens/MainScreen.h"
+#include "screens/MainScreenPhone.h"
+#include "utils/Logger.h"
+
+#include <QPainter>
+
+namespace {
+void log(const QString &line)
+{
+    Logger::getInstance().log(line);
+}
+} // namespace
+
+Main::Main(QWidget *parent) : KitWidget(parent)
+{
+    setAccessibleName(QStringLiteral("Boothwise"));
+}
+
+Main::~Main()
+{
+    Model &model = Model::getInstance();
+    StorageController &storage = StorageController::getInstance();
+    if (model.main == this)
+        model.main = nullptr;
+    if (storage.main == this)
+        storage.main = nullptr;
+    if (m_theme && model.theme == m_theme.get())
+        model.theme = nullptr;
+}
+
+QSize Main::stageSize() const
+{
+    const QWidget *w = window();
+    if (w != this && w->isVisible() && !w->size().isEmpty())
+        return w->size();
+    return Runtime::getInstance().stageSize();
+}
+
+void Main::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    Model &model = Model::getInstance();
+    StorageController &storage = StorageController::getInstance();
+    Runtime &runtime = Runtime::getInstance();
+
+    // 1. Which device this is; the theme, the navigator and every layout that differs read it.
+    checkDevice();
+
+    // 2. Exiting and suspend save the status.
+    connect(&runtime, &Runtime::exiting, this, &Main::onExit);
+    connect(&runtime, &Runtime::suspend, this, &Main::onSuspend);
+
+    // 3. Default localisation, texture atlas, asset store.
+    model.init();
+
+    // 4. The stored configuration, login, selections, lead list, open lead and language.
+    storage.loadData();
+
+    // 5.
+    storage.main = this;
+    storage.showTestModeWarning = [] {
+        auto *popup = new TestModePopup();
+        PopUpManager::addPopUp(popup, true, true);
+    };
+
+    // 6. The legacy file list becomes local file records here (fileListCheck of StorageController); that
+    // migration is not part of this build yet.
+
+    // 7. ServiceController, ContentController and DatabaseController take this Main as their `main` here
+    // once they are part of the build.
+
+    // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
+    m_theme = std::make_unique<Theme>(true);
+    model.theme = m_theme.get();
+    m_theme->parseXMLColors();
+
+    // 9.
+    model.main = this;
+
+    // 10. With the local database enabled, DatabaseController::init opens the database file here (without
+    // asking the server) once the database controller is part of the build.
+
+    // 11. The root navigator: the only child of Main, fading between its screens.
+    nav = new ScreenNavigator(this);
+    nav->setTransition(ScreenNavigator::Transition::Fade);
+    nav->setAccessibleName(QStringLiteral("root navigator"));
+    nav->addScreen<Login>(QStringLiteral("login"));
+    if (model.isPhone)
+        nav->addScreen<MainScreenPhone>(QStringLiteral("main"));
+    else
+        nav->addScreen<MainScreen>(QStringLiteral("main"));
+    nav->setVisible(true); // the navigator itself; no screen is shown yet
+
+    // 12. ContentController::loadAssetsStartup loads the cached pictures flagged as assets here and calls
+    // back into step 13 once the content controller is part of the build; until then step 13 follows at once.
+
+    // 13. and 14.
+    showFirstScreen();
+    initFilePermissions();
+}
+
+void Main::checkDevice()
+{
+    Model &model = Model::getInstance();
+    const Runtime &runtime = Runtime::getInstance();
+    const QSize stage = stageSize();
+    const double dpi = runtime.screenDpi();
+    const Runtime::DeviceClass device = Runtime::classifyDevice(stage, runtime.fullScreenSize(), dpi);
+    if (device.densityUnknown)
+        log(QStringLiteral("Main: checkDevice: screen density unknown, taking the device for a tablet"));
+    model.isPhone = device.isPhone;
+    model.isPhoneXPortrait = device.isPhoneXPortrait;
+    model.isPhoneXLandscape = device.isPhoneXLandscape;
+    log(Runtime::checkDeviceLogLine(device, dpi, stage));
+}
+
+QString Main::firstScreenID()
+{
+    const Model &model = Model::getInstance();
+    const bool configured = !model.sheets->isEmpty() && !model.layout.isNull() && !model.layout.isEmpty();
+    return configured || model.multimediaMode ? QStringLiteral("main") : QStringLiteral("login");
+}
+
+void Main::showFirstScreen()
+{
+    log(QStringLiteral("Main: showFirstScreen"));
+    nav->show(firstScreenID());
+}
+
+void Main::screenRefresh()
+{
+    if (!nav)
+        return;
+    Model::getInstance().requireScreenRefresh = false;
+    // Only the screens go; popups of the controllers stay on the pop-up layer above them.
+    nav->clear();
+    showFirstScreen();
+}
+
+void Main::initFilePermissions()
+{
+    Runtime &runtime = Runtime::getInstance();
+    if (runtime.fileAccessGranted()) {
+        log(QStringLiteral("Main: initFilePermissions: permission granted"));
+        onFilePermissionGranted();
+        return;
+    }
+    if (m_permissionRequestOpen) {
+        // Another request is still open: it cannot be asked again now.
+        showPermissionDenied();
+        return;
+    }
+    m_permissionRequestOpen = true;
+    QPointer<Main> self = this;
+    runtime.requestFileAccess([self](bool granted) {
+        if (!self)
+            return;
+        self->m_permissionRequestOpen = false;
+        if (granted) {
+            log(QStringLiteral("Main: initFilePermissions: permission granted"));
+            self->onFilePermissionGranted();
+        } else {
+            self->showPermissionDenied();
+        }
+    });
+}
+
+ServicePopup *Main::permissionPopup() const
+{
+    return qobject_cast<ServicePopup *>(m_permissionPopup.data());
+}
+
+void Main::showPermissionDenied()
+{
+    log(QStringLiteral("Main: initFilePermissions: permission denied, showing popup!"));
+    // A fresh popup for each refusal; it goes away with its OK, which asks again.
+    auto *popup = new ServicePopup();
+    m_permissionPopup = popup;
+    connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
+    QPointer<Main> self = this;
+    popup->showMsgConfirm(QStringLiteral("Error"),
+                          QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."),
+                          false, 0, [self]() {
+                              if (self)
+                                  self->initFilePermissions();
+                          });
+}
+
+void Main::onFilePermissionGranted()
+{
+    m_permissionPopup = nullptr;
+    Model::getInstance().initFolders();
+    // sanityCheck of StorageController repairs the lead list and the login from the lead files here; that
+    // repair is not part of this build yet.
+}
+
+void Main::onExit()
+{
+    log(QStringLiteral("Main: onExit"));
+    StorageController::getInstance().saveStatus();
+}
+
+void Main::onSuspend()
+{
+    StorageController::getInstance().saveStatus();
+}
+
+void Main::paintEvent(QPaintEvent *)
+{
+    // The stage colour behind every screen.
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+}

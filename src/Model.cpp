@@ -1,6 +1,9 @@
 #include "Model.h"
 
 #include "Main.h"
+#include "kit/AssetStore.h"
+#include "kit/TextureAtlas.h"
+#include "platform/EmbeddedResources.h"
 #include "platform/AtomicFile.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Runtime.h"
@@ -34,8 +37,15 @@ void Model::init()
 
 void Model::initTextures()
 {
-    // The texture atlas and the asset store are built here from the embedded atlas image and its layout
-    // document; they are created by the kit's TextureAtlas and AssetStore once those are wired in.
+    // One atlas and one asset store for the process; init() running again (tests) reloads the atlas in place.
+    static TextureAtlas embeddedAtlas;
+    embeddedAtlas = TextureAtlas::fromFiles(QString::fromLatin1(ATLAS_IMAGE_PATH), QString::fromLatin1(ATLAS_INDEX_PATH));
+    if (!embeddedAtlas.isValid())
+        Logger::getInstance().log(QStringLiteral("Model: initTextures: texture atlas unreadable: ") +
+                                  embeddedAtlas.errorString());
+    atlas = &embeddedAtlas;
+    if (!assets)
+        assets = new AssetStore(this);
 }
 
 void Model::setDefaultLocalizationSource(const QString &path)

@@ -6,17 +6,28 @@
 
 class Label;
 class Button;
+class Image;
 class LoadingAnimation;
 class LayoutGroup;
 
 // The modal status popup every long operation reports in: a busy message with a turning spinner, a progress
 // text, a second line, an error with an OK button, or a confirmation whose OK button runs a callback once.
+//
+// From top to bottom: the headline ("label-popup-headline"), the subline ("label-popup-text", hidden at
+// first), then below the subline either the progress text ("label-popup-num") and the spinner sharing one
+// place, or the OK button ("button-content") at full inner width. 512 x SCALE wide, as high as its content,
+// over a nine-slice of the atlas texture "button-bg-white". Every operation lays it out again; a shown
+// popup stays centred on the stage. The popup is built for its first showing (the OK text is taken then).
 class ServicePopup : public KitWidget
 {
     Q_OBJECT
 public:
+    static constexpr double FADE_SECONDS = 0.5;
+
     explicit ServicePopup(QWidget *parent = nullptr);
     ~ServicePopup() override;
+
+    QString styleLookupKey() const override { return QStringLiteral("ServicePopup"); }
 
     void showMsg(const QString &value, bool autoHide = false, double autoHideTime = 0);
     void showNums(const QString &value);
@@ -24,6 +35,8 @@ public:
     void showError(const QString &headline, const QString &error, bool autoHide = false, double autoHideTime = 0);
     void showMsgConfirm(const QString &headline, const QString &msg, bool autoHide = false, double autoHideTime = 0,
                         std::function<void()> callback = {});
+    // delay > 0: leaves the pop-up layer `delay` seconds later (never withdrawn, never disposed); otherwise
+    // leaves at once and is disposed (deleted later) when `dispose` is set. Off the layer: does nothing.
     void remove(double delay = 0, bool dispose = false);
 
     // State, for owners and tests.
@@ -35,10 +48,44 @@ public:
     bool isSpinnerVisible() const;
     bool isProgressVisible() const;
     bool isSublineVisible() const;
+    bool hasCallback() const { return bool(m_callback); }
     // Presses the OK button (what a tap on it does).
     void pressOk();
+
+    // The parts, for tests and the screenshot tool (null before the first showing).
+    Label *headlineLabel() const { return m_headline; }
+    Label *sublineLabel() const { return m_subline; }
+    Label *progressLabel() const { return m_progress; }
+    LoadingAnimation *spinner() const { return m_spinner; }
+    Button *okButton() const { return m_ok; }
+
+    QSize sizeHint() const override;
 
 signals:
     // The popup left the pop-up layer.
     void removed();
+
+protected:
+    void initialize() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void showIfHidden();
+    void putOkButtonIn();
+    void takeOkButtonOut();
+    // Fades the progress text and the spinner out and hides them when the fade ends.
+    void fadeOutBusyParts();
+    void relayout();
+    void takeOff(bool dispose);
+
+    Image *m_background = nullptr;
+    Label *m_headline = nullptr;
+    Label *m_subline = nullptr;
+    Label *m_progress = nullptr;
+    LoadingAnimation *m_spinner = nullptr;
+    Button *m_ok = nullptr;
+    bool m_okIn = false;
+    std::function<void()> m_callback;
+    QSize m_contentSize;
 };
