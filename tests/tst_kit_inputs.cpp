@@ -132,13 +132,14 @@ private slots:
         for (bool multi : {false, true}) {
             const char *kind = multi ? "area" : "input";
             QTest::addRow("%s: pair does not fit", kind) << multi << "abcd" << 4 << EMOJI << 5 << "abcd";
-            QTest::addRow("%s: pair fits exactly", kind) << multi << "abcd" << 4 << EMOJI << 6 << QString("abcd" + EMOJI);
+            QTest::addRow("%s: pair fits exactly", kind)
+                << multi << "abcd" << 4 << EMOJI << 6 << QString("abcd" + EMOJI);
             QTest::addRow("%s: overflow of a paste in the middle", kind)
                 << multi << "abcdef" << 3 << "XYZ" << 7 << "abcXdef";
             QTest::addRow("%s: cut falls inside a pair", kind)
                 << multi << "ab" << 2 << QString("c" + EMOJI + "d") << 4 << "abc";
-            QTest::addRow("%s: no limit", kind) << multi << "ab" << 2 << QString(EMOJI + EMOJI) << 0
-                                                << QString("ab" + EMOJI + EMOJI);
+            QTest::addRow("%s: no limit", kind)
+                << multi << "ab" << 2 << QString(EMOJI + EMOJI) << 0 << QString("ab" + EMOJI + EMOJI);
         }
     }
 
@@ -223,10 +224,11 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("enters");
-        QTest::newRow("default label starts a line") << int(TextInput::ReturnKeyLabel::Default) << 0 << "a\nb" << 0;
+        QTest::newRow("default label starts a line")
+            << int(TextInput::ReturnKeyLabel::Default) << 0 << "a\nb" << 0;
         QTest::newRow("next label moves on") << int(TextInput::ReturnKeyLabel::Next) << 0 << "ab" << 1;
-        QTest::newRow("shift+return starts a line") << int(TextInput::ReturnKeyLabel::Next) << int(Qt::ShiftModifier)
-                                                    << "a\nb" << 0;
+        QTest::newRow("shift+return starts a line")
+            << int(TextInput::ReturnKeyLabel::Next) << int(Qt::ShiftModifier) << "a\nb" << 0;
     }
 
     void textArea_returnKey()
@@ -297,7 +299,8 @@ private slots:
         QCOMPARE(input.currentPromptFormat(), prompt);
         input.setEnabled(false);
         QCOMPARE(input.currentTextFormat(), disabled);
-        QCOMPARE(input.editor()->palette().color(QPalette::Disabled, QPalette::Text).rgb(), QColor(0x8A8A8A).rgb());
+        QCOMPARE(input.editor()->palette().color(QPalette::Disabled, QPalette::Text).rgb(),
+                 QColor(0x8A8A8A).rgb());
         // No disabled prompt format: the prompt keeps its own.
         QCOMPARE(input.currentPromptFormat(), prompt);
         input.setDisabledPromptFormat(text);
