@@ -101,15 +101,8 @@ public:
     static inline const QString KEY_DB_SEARCH_RENDERER = QStringLiteral("DBSearchRenderer");
     static inline const QString KEY_DB_SEARCH_RENDERER_4COL = QStringLiteral("DBSearchRenderer4Col");
 
-    // Fixed style names the kit's compound controls give their parts.
-    static inline const QString KIT_TOGGLE_SWITCH_THUMB = QStringLiteral("kit-toggle-switch-thumb");
-    static inline const QString KIT_TOGGLE_SWITCH_ON_TRACK = QStringLiteral("kit-toggle-switch-on-track");
-    static inline const QString KIT_TOGGLE_SWITCH_OFF_TRACK = QStringLiteral("kit-toggle-switch-off-track");
-    static inline const QString KIT_BUTTON_GROUP_BUTTON = QStringLiteral("kit-button-group-button");
+    // The style name the kit's picker gives the list inside its pop-up.
     static inline const QString KIT_PICKER_LIST_LIST = QStringLiteral("kit-picker-list-list");
-    static inline const QString KIT_DATE_TIME_SPINNER_LIST = QStringLiteral("kit-date-time-spinner-list");
-    static inline const QString KIT_DATE_TIME_SPINNER_LIST_ITEM_RENDERER =
-        QStringLiteral("kit-date-time-spinner-list-item-renderer");
 
     // The family under which the regular UI font is also known to text renderers of linked text.
     static inline const QString EMBEDDED_FONT_FAMILY = QStringLiteral("SourceSansPro");

@@ -115,7 +115,7 @@ void Theme::setSpinnerListStyle(QWidget *w)
         return;
     l->setSelectionOverlaySkin(Skin::color(0x000000, 0.05));
     l->setBackgroundSkin(Skin::none());
-    l->setItemRendererStyleName(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME);
+    l->setItemRendererStyleName(QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME));
 }
 
 void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
