@@ -126,6 +126,15 @@ void BottomDrawer::open()
     setGeometry(r.x(), stageSize().height(), r.width(), r.height());
     m_sliding = true;
     PopUpManager::addPopUp(this, m_modal, false);
+    if (!PopUpManager::isPopUp(this)) {
+        // No stage to show it on.
+        m_sliding = false;
+        m_state = State::Closed;
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (m_disposeOnClose)
+            deleteLater();
+        return;
+    }
     watchParent();
     layoutDrawer();
     if (m_duration > 0) {

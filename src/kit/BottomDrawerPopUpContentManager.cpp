@@ -90,6 +90,17 @@ void BottomDrawerPopUpContentManager::open(QWidget *content, QWidget *source)
     d->setDisposeOnClose(true);
     connect(d, &BottomDrawer::closed, this, &BottomDrawerPopUpContentManager::drawerClosed);
     d->open();
+    if (d->state() == BottomDrawer::State::Closed) {
+        // No stage to open on: the content goes straight back.
+        disconnect(d, nullptr, this, nullptr);
+        m_drawer = nullptr;
+        QWidget *back = d->takeContent();
+        if (back && m_contentParent)
+            back->setParent(m_contentParent);
+        m_content = nullptr;
+        m_source = nullptr;
+        return;
+    }
     emit opened();
 }
 

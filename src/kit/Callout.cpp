@@ -229,6 +229,13 @@ void Callout::open(bool modal, PopUpManager::BackdropFactory backdrop)
     // Sized before it is added, so the pop-up layer leaves its size to the callout.
     resize(qMax(1, width()), qMax(1, height()));
     PopUpManager::addPopUp(this, modal, false, std::move(backdrop));
+    if (!PopUpManager::isPopUp(this)) {
+        // No stage to show it on.
+        m_open = false;
+        if (m_disposeOnClose)
+            deleteLater();
+        return;
+    }
     watchParent();
     reposition();
 }

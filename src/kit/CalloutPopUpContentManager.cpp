@@ -31,6 +31,15 @@ void CalloutPopUpContentManager::open(QWidget *content, QWidget *source)
     c->setSupportedDirections(m_directions);
     connect(c, &Callout::closed, this, &CalloutPopUpContentManager::calloutClosed);
     c->open(m_modal);
+    if (!c->isOpen()) {
+        // No stage to open on: the content goes straight back.
+        disconnect(c, nullptr, this, nullptr);
+        m_callout = nullptr;
+        QWidget *back = c->takeContent();
+        if (back && m_contentParent)
+            back->setParent(m_contentParent);
+        return;
+    }
     emit opened();
 }
 
