@@ -46,5 +46,3 @@ Skin Theme::image(const QString &name, std::optional<quint32> tint, qreal alpha)
 void Theme::setPickerListStyle(QWidget *) {}
 void Theme::setPickerListSearchStyle(QWidget *) {}
 void Theme::setPickerListListStyles(QWidget *) {}
-void Theme::buttonPickerInitializer(QWidget *) {}
-void Theme::ocrPickerInitializer(QWidget *) {}

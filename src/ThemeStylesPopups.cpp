@@ -283,3 +283,37 @@ void Theme::dbSearchRenderer3Initializer(QWidget *w)
 void Theme::dbSearchRenderer4Initializer(QWidget *w) { dbSearchRenderer3Initializer(w); }
 
 void Theme::contentItemInitializer(QWidget *w) { w->setProperty("gap", s(8)); }
+
+void Theme::buttonPickerInitializer(QWidget *w)
+{
+    auto *b = qobject_cast<Button *>(w);
+    if (!b)
+        return;
+    b->setDefaultSkin(inputBg(COLOR_EDITOR_FIELD));
+    b->setDownSkin(inputBg(COLOR_EDITOR_FIELD, 0.5));
+    b->setTextFormat(editorTextFormat);
+    b->setDisabledTextFormat(editorTextFormat);
+    b->setDisabledLabelAlpha(0.5);
+    b->setDefaultIcon(image(QStringLiteral("button_picker_icon"), COLOR_EDITOR_ICON));
+    b->setDisabledIcon(image(QStringLiteral("button_picker_icon"), COLOR_EDITOR_ICON, 0.5));
+    b->setIconPosition(Button::IconPosition::Right);
+    // The label belongs at the left edge and the arrow at the right one; the button has no gap that
+    // spreads them, so the label starts at the left and the arrow follows it.
+    b->setHorizontalAlign(Qt::AlignLeft);
+    b->setGap(smallGutterSize());
+    b->setPadding(s(16));
+    b->setMinSize(s(64), s(64));
+}
+
+void Theme::ocrPickerInitializer(QWidget *w)
+{
+    auto *b = qobject_cast<Button *>(w);
+    if (!b)
+        return;
+    b->setDefaultSkin(buttonBg(COLOR_BUTTON_CONTENT_BG));
+    b->setDownSkin(buttonBg(COLOR_BUTTON_CONTENT_BG, 0.5));
+    b->setTextFormat(buttonTextFormat);
+    b->setGap(s(8));
+    b->setPadding(s(12));
+    b->setMinHeight(s(96));
+}

@@ -166,6 +166,7 @@ private slots:
     void button_pressedSkinOrLabelAtHalfOpacity_data();
     void button_pressedSkinOrLabelAtHalfOpacity();
     void button_disabledDateButtonDimsLabel();
+    void button_disabledPickerDimsLabelAndIconOnNormalSkin();
     void label_namesCompareExactly();
     void label_namesRunInListOrder();
     void label_productTextKeepsDefaultLook();
@@ -561,6 +562,23 @@ void TestTheme::button_disabledDateButtonDimsLabel()
     auto link = styled<Button>({Theme::BUTTON_EDITOR_TEXT_LINK});
     QCOMPARE(link->paddingRight(), -8.0);
     QCOMPARE(rgbOf(link->defaultSkin()), 0xFFFFFFu);
+}
+
+void TestTheme::button_disabledPickerDimsLabelAndIconOnNormalSkin()
+{
+    auto b = styled<Button>({Theme::BUTTON_PICKER});
+    QCOMPARE(b->currentIcon().tint, std::optional<quint32>(m_theme->COLOR_EDITOR_ICON));
+    QVERIFY(!b->currentIcon().texture.isNull());
+    QCOMPARE(b->iconPosition(), Button::IconPosition::Right);
+    b->setDown(true);
+    QCOMPARE(b->currentSkin().alpha, 0.5);
+    b->setDown(false);
+    b->setEnabled(false);
+    QCOMPARE(b->currentSkin().alpha, 1.0);
+    QCOMPARE(b->currentSkin().tint, std::optional<quint32>(m_theme->COLOR_EDITOR_FIELD));
+    QCOMPARE(b->currentLabelAlpha(), 0.5);
+    QCOMPARE(b->currentIcon().alpha, 0.5);
+    QCOMPARE(b->currentTextFormat(), m_theme->editorTextFormat);
 }
 
 void TestTheme::label_namesCompareExactly()
