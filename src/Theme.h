@@ -11,6 +11,7 @@
 #include <optional>
 
 class Model;
+class PopUpContentManager;
 class QWidget;
 
 // The application's look: the configurable colour table, the display scale published to the model, the
@@ -121,6 +122,11 @@ public:
     // may pass it while being a phone.
     void setScreenIsTablet(bool tablet) { m_screenIsTablet = tablet; }
     bool screenIsTablet() const { return m_screenIsTablet; }
+    // Pickers open in a callout or a centred panel on tablets (size test passed, no tall-phone flag), in a
+    // bottom drawer elsewhere.
+    bool opensPickersOnTablet() const;
+    // A new pop-up content manager for `picker` (its parent), chosen by the device.
+    PopUpContentManager *createPickerPopUpContentManager(QWidget *picker, bool searchable) const;
 
     // Applies `colors` of Model over the current colours, then rebuilds the text formats.
     void parseXMLColors();

@@ -3,10 +3,14 @@
 
 #include "Model.h"
 #include "kit/Button.h"
+#include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Callout.h"
+#include "kit/CalloutPopUpContentManager.h"
+#include "kit/CenteredPanelPopUpContentManager.h"
 #include "kit/DateTimeSpinner.h"
 #include "kit/DefaultListItemRenderer.h"
 #include "kit/Header.h"
+#include "kit/List.h"
 #include "kit/Panel.h"
 #include "kit/PopUpManager.h"
 #include "kit/Quad.h"
@@ -19,6 +23,61 @@ void Theme::initPopUpManager()
     // The backdrops stay black whatever colours the configuration brings.
     PopUpManager::setBackdropFactory(PopUpManager::colorBackdrop(0x000000, 0.25));
     Callout::setBackdropFactory(PopUpManager::colorBackdrop(0x000000, 0.15));
+    // The title bars of the pickers' drawers and panels carry a kit button in the style they name.
+    BottomDrawerPopUpContentManager::setButtonFactory([](const QString &label, const QString &styleName) {
+        auto *b = new Button(label);
+        if (!styleName.isEmpty())
+            b->setStyleName(styleName);
+        return b;
+    });
+}
+
+bool Theme::opensPickersOnTablet() const
+{
+    return m_screenIsTablet && !m_model.isPhoneXPortrait && !m_model.isPhoneXLandscape;
+}
+
+PopUpContentManager *Theme::createPickerPopUpContentManager(QWidget *picker, bool searchable) const
+{
+    if (opensPickersOnTablet()) {
+        if (!searchable)
+            return new CalloutPopUpContentManager(picker);
+        auto *panel = new CenteredPanelPopUpContentManager(picker);
+        panel->setPanelWidth(px(1024));
+        panel->setDoneStyleName(BUTTON_HEADER);
+        panel->setDoneLabel(m_model.text(QStringLiteral("done")));
+        return panel;
+    }
+    auto *drawer = new BottomDrawerPopUpContentManager(picker);
+    drawer->setDoneStyleName(BUTTON_HEADER);
+    drawer->setDoneLabel(m_model.text(QStringLiteral("done")));
+    return drawer;
+}
+
+void Theme::setPickerListStyle(QWidget *w)
+{
+    // Each picker gets a manager of its own, owned by the picker, handed over as its pop-up content manager.
+    w->setProperty("popUpContentManager", QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, false)));
+}
+
+void Theme::setPickerListSearchStyle(QWidget *w)
+{
+    w->setProperty("popUpContentManager", QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, true)));
+    if (opensPickersOnTablet())
+        w->setProperty("listPadding", s(8));
+}
+
+void Theme::setPickerListListStyles(QWidget *w)
+{
+    auto *l = qobject_cast<List *>(w);
+    if (!l)
+        return;
+    // The size test alone: a tall phone of tablet size keeps its drawer list at most the fill size high.
+    if (m_screenIsTablet) {
+        l->setMinimumWidth(popUpFillSize());
+        l->setMaxHeight(popUpFillSize());
+    }
+    l->setItemRendererStyleName(RENDERER_PICKER);
 }
 
 void Theme::calloutInitializer(QWidget *w)

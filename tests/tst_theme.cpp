@@ -4,11 +4,15 @@
 #include "Theme.h"
 #include "kit/Button.h"
 #include "kit/ButtonGroup.h"
+#include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Callout.h"
+#include "kit/CalloutPopUpContentManager.h"
+#include "kit/CenteredPanelPopUpContentManager.h"
 #include "kit/Check.h"
 #include "kit/DateTimeSpinner.h"
 #include "kit/DefaultListItemRenderer.h"
 #include "kit/Header.h"
+#include "kit/KitWidget.h"
 #include "kit/Label.h"
 #include "kit/List.h"
 #include "kit/Panel.h"
@@ -185,6 +189,10 @@ private slots:
     void toggleSwitch_partsStyledByKitNames();
     void spinner_dateTimeListsAndRows();
     void rows_bottomBorderRowsByName();
+    void pickers_popUpManagerByDevice_data();
+    void pickers_popUpManagerByDevice();
+    void pickers_popUpListSizedOnTabletSizedScreens_data();
+    void pickers_popUpListSizedOnTabletSizedScreens();
     void skins_nineSliceFromAtlasDrawnAtScale();
 
 private:
@@ -914,6 +922,77 @@ void TestTheme::rows_bottomBorderRowsByName()
     m_theme->parseXMLColors();
     auto leads = styled<List>({Theme::LIST_LEADS});
     QCOMPARE(rgbOf(leads->backgroundSkin()), 0x00FF00u);
+}
+
+void TestTheme::pickers_popUpManagerByDevice_data()
+{
+    QTest::addColumn<bool>("tabletSized");
+    QTest::addColumn<bool>("tallPhone");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tablet picker") << true << false << "PickerList" << "CalloutPopUpContentManager";
+    QTest::newRow("tablet search picker") << true << false << "PickerListSearch"
+                                          << "CenteredPanelPopUpContentManager";
+    QTest::newRow("phone picker") << false << false << "PickerList" << "BottomDrawerPopUpContentManager";
+    QTest::newRow("phone search picker") << false << false << "PickerListSearch"
+                                         << "BottomDrawerPopUpContentManager";
+    QTest::newRow("tall phone of tablet size") << true << true << "PickerList" << "BottomDrawerPopUpContentManager";
+}
+
+void TestTheme::pickers_popUpManagerByDevice()
+{
+    QFETCH(bool, tabletSized);
+    QFETCH(bool, tallPhone);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    m_theme->setScreenIsTablet(tabletSized);
+    Model::getInstance().isPhoneXPortrait = tallPhone;
+    Keyed<KitWidget> picker(key);
+    picker.ensureInitialized();
+    Model::getInstance().isPhoneXPortrait = false;
+    auto *manager = picker.property("popUpContentManager").value<QObject *>();
+    QVERIFY(manager);
+    QCOMPARE(QString::fromLatin1(manager->metaObject()->className()), expected);
+    QCOMPARE(manager->parent(), &picker);
+    if (auto *drawer = qobject_cast<BottomDrawerPopUpContentManager *>(manager))
+        QCOMPARE(drawer->doneStyleName(), Theme::BUTTON_HEADER);
+    if (auto *panel = qobject_cast<CenteredPanelPopUpContentManager *>(manager)) {
+        QCOMPARE(panel->panelWidth(), 1024);
+        QCOMPARE(picker.property("listPadding").toReal(), 8.0);
+    }
+    // Every picker has a manager of its own.
+    Keyed<KitWidget> second(key);
+    second.ensureInitialized();
+    QVERIFY(second.property("popUpContentManager").value<QObject *>() != manager);
+}
+
+void TestTheme::pickers_popUpListSizedOnTabletSizedScreens_data()
+{
+    QTest::addColumn<bool>("tabletSized");
+    QTest::addColumn<bool>("tallPhone");
+    QTest::addColumn<bool>("sized");
+    QTest::newRow("tablet") << true << false << true;
+    QTest::newRow("tall phone of tablet size") << true << true << true;
+    QTest::newRow("phone") << false << false << false;
+}
+
+void TestTheme::pickers_popUpListSizedOnTabletSizedScreens()
+{
+    QFETCH(bool, tabletSized);
+    QFETCH(bool, tallPhone);
+    QFETCH(bool, sized);
+    m_theme->setScreenIsTablet(tabletSized);
+    Model::getInstance().isPhoneXPortrait = tallPhone;
+    auto list = styled<List>({Theme::KIT_PICKER_LIST_LIST});
+    Model::getInstance().isPhoneXPortrait = false;
+    QCOMPARE(list->itemRendererStyleName(), Theme::RENDERER_PICKER);
+    if (sized) {
+        QCOMPARE(list->minimumWidth(), m_theme->popUpFillSize());
+        QCOMPARE(list->maxHeight(), m_theme->popUpFillSize());
+    } else {
+        QCOMPARE(list->minimumWidth(), 0);
+        QCOMPARE(list->maxHeight(), QWIDGETSIZE_MAX);
+    }
 }
 
 void TestTheme::skins_nineSliceFromAtlasDrawnAtScale()
