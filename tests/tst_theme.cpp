@@ -189,6 +189,7 @@ private slots:
     void toggleSwitch_partsStyledByKitNames();
     void spinner_dateTimeListsAndRows();
     void rows_bottomBorderRowsByName();
+    void rows_applicationRowsGetTheirMembers();
     void pickers_popUpManagerByDevice_data();
     void pickers_popUpManagerByDevice();
     void pickers_popUpListSizedOnTabletSizedScreens_data();
@@ -922,6 +923,36 @@ void TestTheme::rows_bottomBorderRowsByName()
     m_theme->parseXMLColors();
     auto leads = styled<List>({Theme::LIST_LEADS});
     QCOMPARE(rgbOf(leads->backgroundSkin()), 0x00FF00u);
+}
+
+void TestTheme::rows_applicationRowsGetTheirMembers()
+{
+    Keyed<KitWidget> overview(Theme::KEY_OVERVIEW_RENDERER);
+    overview.setStyleName(Theme::RENDERER_OVERVIEWLIST);
+    overview.ensureInitialized();
+    QCOMPARE(rgbOf(overview.property("selectedBackgroundSkin").value<Skin>()),
+             m_theme->COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED);
+    QCOMPARE(overview.property("line1FormatSelected").value<TextFormat>(), m_theme->listLargeBoldSelectedTextFormat);
+    QCOMPARE(overview.property("dateFormat").value<TextFormat>(), m_theme->listSmallTextFormat);
+    QCOMPARE(overview.property("padding").toReal(), 32.0);
+    QCOMPARE(overview.property("gap").toReal(), 4.0);
+
+    // A selected search result shows the header colour, not the lead list's selection colour.
+    for (const auto &[key, name] : {std::pair{Theme::KEY_DB_SEARCH_RENDERER, Theme::RENDERER_SEARCH_3},
+                                    std::pair{Theme::KEY_DB_SEARCH_RENDERER_4COL, Theme::RENDERER_SEARCH_4}}) {
+        Keyed<KitWidget> row(key);
+        row.setStyleName(name);
+        row.ensureInitialized();
+        QCOMPARE(rgbOf(row.property("selectedBackgroundSkin").value<Skin>()), m_theme->COLOR_HEADER_BG);
+        QVERIFY(!row.property("padding").isValid());
+    }
+
+    // Content tiles are styled by class: a gap of 8 and nothing else.
+    Keyed<KitWidget> tile(Theme::KEY_CONTENT_RENDERER);
+    tile.ensureInitialized();
+    QCOMPARE(tile.property("gap").toReal(), 8.0);
+    QVERIFY(!tile.property("padding").isValid());
+    QVERIFY(!tile.property("backgroundSkin").isValid());
 }
 
 void TestTheme::pickers_popUpManagerByDevice_data()
