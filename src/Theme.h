@@ -11,6 +11,7 @@
 #include <optional>
 
 class Model;
+class PopUpContentManager;
 class QWidget;
 
 // The application's look: the configurable colour table, the display scale published to the model, the
@@ -53,7 +54,8 @@ public:
     static inline const QString LABEL_CONTENT_D = QStringLiteral("LABEL_CONTENT_D");
     static inline const QString LABEL_CONTENT_D_CENTER = QStringLiteral("LABEL_CONTENT_D_CENTER");
     static inline const QString LABEL_RENDERER_SEARCH_3 = QStringLiteral("label-renderer-search-3");
-    static inline const QString LABEL_RENDERER_SEARCH_3_HEADER = QStringLiteral("label-renderer-search-3-header");
+    static inline const QString LABEL_RENDERER_SEARCH_3_HEADER =
+        QStringLiteral("label-renderer-search-3-header");
 
     static inline const QString BUTTON_DELETE = QStringLiteral("button-delete");
     static inline const QString BUTTON_FIELD = QStringLiteral("button-field");
@@ -101,15 +103,8 @@ public:
     static inline const QString KEY_DB_SEARCH_RENDERER = QStringLiteral("DBSearchRenderer");
     static inline const QString KEY_DB_SEARCH_RENDERER_4COL = QStringLiteral("DBSearchRenderer4Col");
 
-    // Fixed style names the kit's compound controls give their parts.
-    static inline const QString KIT_TOGGLE_SWITCH_THUMB = QStringLiteral("kit-toggle-switch-thumb");
-    static inline const QString KIT_TOGGLE_SWITCH_ON_TRACK = QStringLiteral("kit-toggle-switch-on-track");
-    static inline const QString KIT_TOGGLE_SWITCH_OFF_TRACK = QStringLiteral("kit-toggle-switch-off-track");
-    static inline const QString KIT_BUTTON_GROUP_BUTTON = QStringLiteral("kit-button-group-button");
+    // The style name the kit's picker gives the list inside its pop-up.
     static inline const QString KIT_PICKER_LIST_LIST = QStringLiteral("kit-picker-list-list");
-    static inline const QString KIT_DATE_TIME_SPINNER_LIST = QStringLiteral("kit-date-time-spinner-list");
-    static inline const QString KIT_DATE_TIME_SPINNER_LIST_ITEM_RENDERER =
-        QStringLiteral("kit-date-time-spinner-list-item-renderer");
 
     // The family under which the regular UI font is also known to text renderers of linked text.
     static inline const QString EMBEDDED_FONT_FAMILY = QStringLiteral("SourceSansPro");
@@ -128,13 +123,19 @@ public:
     // may pass it while being a phone.
     void setScreenIsTablet(bool tablet) { m_screenIsTablet = tablet; }
     bool screenIsTablet() const { return m_screenIsTablet; }
+    // Pickers open in a callout or a centred panel on tablets (size test passed, no tall-phone flag), in a
+    // bottom drawer elsewhere.
+    bool opensPickersOnTablet() const;
+    // A new pop-up content manager for `picker` (its parent), chosen by the device.
+    PopUpContentManager *createPickerPopUpContentManager(QWidget *picker, bool searchable) const;
 
     // Applies `colors` of Model over the current colours, then rebuilds the text formats.
     void parseXMLColors();
     // Every colour back to its default, then the text formats are rebuilt.
     void writeDefaultColors();
 
-    // Colour members, 0xRRGGBB (the full 32-bit value a document gives is kept; drawing uses the low 24 bits).
+    // Colour members, 0xRRGGBB (the full 32-bit value a document gives is kept; drawing uses the low 24
+    // bits).
     quint32 COLOR_MAIN_TAB_BG = 0xEFF0F3;
     quint32 COLOR_MAIN_TAB_LINE = 0x989494;
     quint32 COLOR_MAIN_TAB_TEXT = 0x989494;
@@ -335,7 +336,8 @@ private:
     // Skins and textures from the atlas of Model. Without an atlas (or without the texture) a skin falls
     // back to a plain fill in the tint colour, so the look stays readable.
     Texture texture(const QString &name) const;
-    Skin nineSlice(const QString &name, const QRect &grid, std::optional<quint32> tint, qreal alpha = 1.0) const;
+    Skin nineSlice(const QString &name, const QRect &grid, std::optional<quint32> tint,
+                   qreal alpha = 1.0) const;
     Skin buttonBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin inputBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin threeSlice(const QString &name, quint32 tint) const;

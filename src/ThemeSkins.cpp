@@ -41,10 +41,3 @@ Skin Theme::image(const QString &name, std::optional<quint32> tint, qreal alpha)
         return Skin::color(tint.value_or(0xFFFFFF), alpha);
     return Skin::image(t.withScale(m_scale), tint, alpha);
 }
-
-
-void Theme::setPickerListStyle(QWidget *) {}
-void Theme::setPickerListSearchStyle(QWidget *) {}
-void Theme::setPickerListListStyles(QWidget *) {}
-void Theme::buttonPickerInitializer(QWidget *) {}
-void Theme::ocrPickerInitializer(QWidget *) {}

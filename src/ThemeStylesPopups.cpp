@@ -2,11 +2,15 @@
 #include "Theme.h"
 
 #include "Model.h"
+#include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Button.h"
 #include "kit/Callout.h"
+#include "kit/CalloutPopUpContentManager.h"
+#include "kit/CenteredPanelPopUpContentManager.h"
 #include "kit/DateTimeSpinner.h"
 #include "kit/DefaultListItemRenderer.h"
 #include "kit/Header.h"
+#include "kit/List.h"
 #include "kit/Panel.h"
 #include "kit/PopUpManager.h"
 #include "kit/Quad.h"
@@ -19,6 +23,63 @@ void Theme::initPopUpManager()
     // The backdrops stay black whatever colours the configuration brings.
     PopUpManager::setBackdropFactory(PopUpManager::colorBackdrop(0x000000, 0.25));
     Callout::setBackdropFactory(PopUpManager::colorBackdrop(0x000000, 0.15));
+    // The title bars of the pickers' drawers and panels carry a kit button in the style they name.
+    BottomDrawerPopUpContentManager::setButtonFactory([](const QString &label, const QString &styleName) {
+        auto *b = new Button(label);
+        if (!styleName.isEmpty())
+            b->setStyleName(styleName);
+        return b;
+    });
+}
+
+bool Theme::opensPickersOnTablet() const
+{
+    return m_screenIsTablet && !m_model.isPhoneXPortrait && !m_model.isPhoneXLandscape;
+}
+
+PopUpContentManager *Theme::createPickerPopUpContentManager(QWidget *picker, bool searchable) const
+{
+    if (opensPickersOnTablet()) {
+        if (!searchable)
+            return new CalloutPopUpContentManager(picker);
+        auto *panel = new CenteredPanelPopUpContentManager(picker);
+        panel->setPanelWidth(px(1024));
+        panel->setDoneStyleName(BUTTON_HEADER);
+        panel->setDoneLabel(m_model.text(QStringLiteral("done")));
+        return panel;
+    }
+    auto *drawer = new BottomDrawerPopUpContentManager(picker);
+    drawer->setDoneStyleName(BUTTON_HEADER);
+    drawer->setDoneLabel(m_model.text(QStringLiteral("done")));
+    return drawer;
+}
+
+void Theme::setPickerListStyle(QWidget *w)
+{
+    // Each picker gets a manager of its own, owned by the picker, handed over as its pop-up content manager.
+    w->setProperty("popUpContentManager",
+                   QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, false)));
+}
+
+void Theme::setPickerListSearchStyle(QWidget *w)
+{
+    w->setProperty("popUpContentManager",
+                   QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, true)));
+    if (opensPickersOnTablet())
+        w->setProperty("listPadding", s(8));
+}
+
+void Theme::setPickerListListStyles(QWidget *w)
+{
+    auto *l = qobject_cast<List *>(w);
+    if (!l)
+        return;
+    // The size test alone: a tall phone of tablet size keeps its drawer list at most the fill size high.
+    if (m_screenIsTablet) {
+        l->setMinimumWidth(popUpFillSize());
+        l->setMaxHeight(popUpFillSize());
+    }
+    l->setItemRendererStyleName(RENDERER_PICKER);
 }
 
 void Theme::calloutInitializer(QWidget *w)
@@ -115,7 +176,7 @@ void Theme::setSpinnerListStyle(QWidget *w)
         return;
     l->setSelectionOverlaySkin(Skin::color(0x000000, 0.05));
     l->setBackgroundSkin(Skin::none());
-    l->setItemRendererStyleName(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME);
+    l->setItemRendererStyleName(QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME));
 }
 
 void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
@@ -135,7 +196,8 @@ void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
 }
 
 namespace {
-void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize, int gridSize)
+void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize,
+                 int gridSize)
 {
     t->setMinWidth(controlSize);
     t->setMinHeight(controlSize);
@@ -261,7 +323,8 @@ void Theme::overviewListItemRendererInitializer(QWidget *w)
 {
     // The lead list row reads these members by name.
     w->setProperty("backgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG)));
-    w->setProperty("selectedBackgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED)));
+    w->setProperty("selectedBackgroundSkin",
+                   QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED)));
     setBorderBottomSkin(w, COLOR_OVERVIEW_LIST_BORDER);
     w->setProperty("line1Format", QVariant::fromValue(listLargeBoldTextFormat));
     w->setProperty("line1FormatSelected", QVariant::fromValue(listLargeBoldSelectedTextFormat));
@@ -280,6 +343,46 @@ void Theme::dbSearchRenderer3Initializer(QWidget *w)
     w->setProperty("selectedBackgroundSkin", QVariant::fromValue(Skin::color(COLOR_HEADER_BG)));
 }
 
-void Theme::dbSearchRenderer4Initializer(QWidget *w) { dbSearchRenderer3Initializer(w); }
+void Theme::dbSearchRenderer4Initializer(QWidget *w)
+{
+    dbSearchRenderer3Initializer(w);
+}
 
-void Theme::contentItemInitializer(QWidget *w) { w->setProperty("gap", s(8)); }
+void Theme::contentItemInitializer(QWidget *w)
+{
+    w->setProperty("gap", s(8));
+}
+
+void Theme::buttonPickerInitializer(QWidget *w)
+{
+    auto *b = qobject_cast<Button *>(w);
+    if (!b)
+        return;
+    b->setDefaultSkin(inputBg(COLOR_EDITOR_FIELD));
+    b->setDownSkin(inputBg(COLOR_EDITOR_FIELD, 0.5));
+    b->setTextFormat(editorTextFormat);
+    b->setDisabledTextFormat(editorTextFormat);
+    b->setDisabledLabelAlpha(0.5);
+    b->setDefaultIcon(image(QStringLiteral("button_picker_icon"), COLOR_EDITOR_ICON));
+    b->setDisabledIcon(image(QStringLiteral("button_picker_icon"), COLOR_EDITOR_ICON, 0.5));
+    b->setIconPosition(Button::IconPosition::Right);
+    // The label belongs at the left edge and the arrow at the right one; the button has no gap that
+    // spreads them, so the label starts at the left and the arrow follows it.
+    b->setHorizontalAlign(Qt::AlignLeft);
+    b->setGap(smallGutterSize());
+    b->setPadding(s(16));
+    b->setMinSize(s(64), s(64));
+}
+
+void Theme::ocrPickerInitializer(QWidget *w)
+{
+    auto *b = qobject_cast<Button *>(w);
+    if (!b)
+        return;
+    b->setDefaultSkin(buttonBg(COLOR_BUTTON_CONTENT_BG));
+    b->setDownSkin(buttonBg(COLOR_BUTTON_CONTENT_BG, 0.5));
+    b->setTextFormat(buttonTextFormat);
+    b->setGap(s(8));
+    b->setPadding(s(12));
+    b->setMinHeight(s(96));
+}
