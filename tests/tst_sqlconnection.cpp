@@ -128,11 +128,13 @@ private slots:
     void rows_areKeyedByColumnNameOrAlias()
     {
         QVERIFY(run(*m_conn, QStringLiteral("INSERT INTO t (id, name) VALUES (7, 'x')")).ok);
-        const Outcome out = run(*m_conn, QStringLiteral("SELECT id, name AS label, COUNT (*) FROM t"));
+        // QtSql on its own drops the double quotes of an alias like this one.
+        const Outcome out =
+            run(*m_conn, QStringLiteral("SELECT id, name AS label, COUNT (*), id AS \"my \"\"t\"\"_id\" FROM t"));
         QVERIFY(out.ok);
         QCOMPARE(out.result.rows.size(), 1);
         const QVariantMap row = out.result.rows.first();
-        QCOMPARE(row.keys(), (QStringList{"COUNT (*)", "id", "label"}));
+        QCOMPARE(row.keys(), (QStringList{"COUNT (*)", "id", "label", "my \"t\"_id"}));
         QCOMPARE(row.value("id").toInt(), 7);
         QCOMPARE(row.value("label").toString(), QStringLiteral("x"));
 

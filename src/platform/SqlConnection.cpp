@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <sqlite3.h>
 
@@ -111,6 +112,23 @@ bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
         return false;
     }
     return true;
+}
+
+// The result's column names as SQLite gives them. QtSql's record drops every double quote from a name,
+// which would change aliases made from quoted table names.
+QStringList columnNames(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    QStringList names;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    sqlite3_stmt *stmt = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+                             ? *static_cast<sqlite3_stmt *const *>(handle.constData())
+                             : nullptr;
+    for (int c = 0; c < record.count(); ++c) {
+        const char *name = stmt && c < sqlite3_column_count(stmt) ? sqlite3_column_name(stmt, c) : nullptr;
+        names << (name ? QString::fromUtf8(name) : record.fieldName(c));
+    }
+    return names;
 }
 
 void removeDatabaseFiles(const QString &path)
@@ -276,12 +294,12 @@ void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandle
             if (ok) {
                 result.isSelect = query.isSelect();
                 if (result.isSelect) {
-                    const QSqlRecord record = query.record();
-                    const int columns = record.count();
+                    const QStringList names = columnNames(query);
+                    const int columns = int(names.size());
                     while (query.next()) {
                         QVariantMap row;
                         for (int c = 0; c < columns; ++c)
-                            row.insert(record.fieldName(c), query.value(c));
+                            row.insert(names.at(c), query.value(c));
                         result.rows.append(row);
                     }
                     // A step that fails half-way through the rows is a failure of the statement.
