@@ -8,7 +8,15 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +34,25 @@ XmlElement testLocalization()
     for (const QString &k : KEYS)
         xml += QStringLiteral("<%1><res lang=\"en-GB\">[%1]</res></%1>").arg(k);
     return XmlElement::parse(xml + QStringLiteral("</localization>"));
+}
+
+// Runs a real event loop until `done` holds (QTRY_* would sleep between event batches, which makes a chain
+// of thousands of statements crawl). The time limit only bounds a hang.
+bool waitUntil(const std::function<bool()> &done, int limitMs = 120000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    return done();
 }
 
 QString xmlText(const QString &s) { return s.toHtmlEscaped(); }
@@ -147,7 +174,7 @@ class TestDatabaseController : public QObject
                 error = e.message;
                 done = true;
             });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 60000); }();
+        [&] { QVERIFY(waitUntil([&] { return done; })); }();
         [&] { QVERIFY2(error.isEmpty(), qPrintable(statement + QStringLiteral(": ") + error)); }();
         return rows;
     }
@@ -174,7 +201,7 @@ class TestDatabaseController : public QObject
         openDatabase();
         dc().getDBConfig();
         QVERIFY(dc().isUpdating());
-        QTRY_VERIFY_WITH_TIMEOUT(!dc().isUpdating(), 60000);
+        QVERIFY(waitUntil([] { return !dc().isUpdating(); }));
         QCOMPARE(Runtime::getInstance().idleMode(), Runtime::IdleMode::Normal);
     }
 
@@ -241,6 +268,72 @@ class TestDatabaseController : public QObject
         model().languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"1\"/>")),
                                      XmlElement::parse(QStringLiteral("<language lang=\"it-IT\" lang_id=\"2\"/>"))});
         model().setLangSelected(index);
+    }
+
+    // ---- the stand-in server ------------------------------------------------------------------------------
+
+    QProcess m_server;
+    QString m_base;
+    QNetworkAccessManager m_control;
+
+    void startStandIn()
+    {
+        if (!m_base.isEmpty())
+            return;
+        const QString binary = QStringLiteral(BOOTHWISE_BINARY_DIR "/tools/demo-server/demo-server");
+        QVERIFY2(QFileInfo::exists(binary), qPrintable(binary));
+        m_server.setProgram(binary);
+        m_server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--store"),
+                               TestEnv::home() + QStringLiteral("/server-store")});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start();
+        QVERIFY(m_server.waitForStarted());
+        while (!m_server.canReadLine())
+            QVERIFY2(m_server.waitForReadyRead(30000), "no PORT line");
+        const QByteArray first = m_server.readLine().trimmed();
+        QVERIFY2(first.startsWith("PORT "), first.constData());
+        m_base = QStringLiteral("http://127.0.0.1:%1").arg(first.mid(5).toInt());
+    }
+
+    void control(const QString &what, const QList<QPair<QString, QString>> &form)
+    {
+        QNetworkRequest request(QUrl(m_base + QStringLiteral("/_control/") + what));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = m_control.post(request, Http::formEncode(form));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || done.wait(60000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+    }
+
+    // The app as the sample customer's user "anna" sees it, on the real wire.
+    void useStandIn()
+    {
+        startStandIn();
+        Http::getInstance().setManager(nullptr);
+        model().serverURL = m_base;
+        model().user = QStringLiteral("anna");
+        model().password = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArrayLiteral("fair2026"), QCryptographicHash::Sha256).toHex());
+        model().languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"de-DE\" lang_id=\"1\"/>")),
+                                     XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
+        model().setLangSelected(1);
+    }
+
+    static XmlElement sampleField(const QString &sheetFile, const QString &fieldId)
+    {
+        const XmlElement sheet = XmlElement::parse(
+            TestEnv::readFile(QStringLiteral(BOOTHWISE_SOURCE_DIR "/tools/demo-server/sample/sheets/") + sheetFile)
+                .toUtf8());
+        return sheet.sub(Xml::findDescendant(sheet.node(), "field", "id", fieldId));
+    }
+
+    static QMap<QString, int> tableCounts()
+    {
+        QMap<QString, int> out;
+        for (const DBTableReference &ref : std::as_const(model().localDBTables))
+            out.insert(ref.name, count(DatabaseController::quoteIdentifier(ref.name)));
+        return out;
     }
 
 private slots:
@@ -700,6 +793,120 @@ private slots:
         QVERIFY(remote.first().first().value<DatabaseRemoteEvent>().result.isNull());
         QCOMPARE(dc().popup()->headline(), QStringLiteral("before"));
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: remoteSearchError: ")));
+    }
+    // ---- integration: the stand-in server on the real wire ---------------------------------------------
+
+    void integration_updateFillsSampleTablesAndSecondRunChangesNothing()
+    {
+        useStandIn();
+        runUpdate();
+        QCOMPARE(popupText(), QStringLiteral("[configSuccessHeadline]|[configSuccessSubline]"));
+        QVERIFY(model().dbReady);
+        QCOMPARE(model().localDBTables.size(), 4);
+        const QMap<QString, int> counts = tableCounts();
+        for (const DBTableReference &ref : std::as_const(model().localDBTables)) {
+            QVERIFY(ref.date != 0);
+            QCOMPARE(counts.value(ref.name), ref.entries);
+        }
+        QCOMPARE(counts.value("contacts"), 3000);
+        const QList<DBTableReference> first = model().localDBTables;
+
+        // Nothing changed on the server: no creations, no statements, the same stamps.
+        runUpdate();
+        QVERIFY(model().dbReady);
+        QCOMPARE(model().localDBTables, first);
+        QCOMPARE(tableCounts(), counts);
+    }
+
+    void integration_countMismatchKeepsStampAndNextUpdateRecovers()
+    {
+        useStandIn();
+        control("fault", {{"endpoint", "get_config_db.php:getdata"}, {"mode", "count_mismatch"}, {"count", "1"}});
+        model().dbReady = false;
+        runUpdate();
+        QCOMPARE(popupText(), QStringLiteral("[error]|DB verification error"));
+        // The first table was created and stored at once, but neither its rows nor its stamp were kept.
+        QCOMPARE(model().localDBTables.size(), 1);
+        QCOMPARE(model().localDBTables.first().date, 0);
+        QCOMPARE(storedTables(), model().localDBTables);
+        QCOMPARE(count(DatabaseController::quoteIdentifier(model().localDBTables.first().name)), 0);
+
+        runUpdate();
+        QCOMPARE(popupText(), QStringLiteral("[configSuccessHeadline]|[configSuccessSubline]"));
+        QCOMPARE(model().localDBTables.size(), 4);
+        for (const DBTableReference &ref : std::as_const(model().localDBTables))
+            QCOMPARE(tableCounts().value(ref.name), ref.entries);
+    }
+
+    void integration_badStatementRollsBackTheTable()
+    {
+        useStandIn();
+        control("fault", {{"endpoint", "get_config_db.php:getdata"}, {"mode", "bad_sql"}, {"count", "1"}});
+        runUpdate();
+        QCOMPARE(dc().popup()->headline(), QStringLiteral("[error]"));
+        QVERIFY(dc().popup()->subline().contains(QStringLiteral("no such table")));
+        QVERIFY(!model().dbReady);
+        QCOMPARE(count(DatabaseController::quoteIdentifier(model().localDBTables.first().name)), 0);
+        runUpdate();
+        QVERIFY(model().dbReady);
+    }
+
+    void integration_sampleSearchDefinitionsLocalAndRemote()
+    {
+        useStandIn();
+        runUpdate();
+        QVERIFY(model().dbReady);
+
+        // Local: the sample's contact lookup, a text criterion and a country.
+        const XmlElement local = sampleField("01-trade-fair-visitor.xml", "contact_lookup");
+        QVERIFY(!local.isNull());
+        const QList<QVariantMap> expected = sql(
+            QStringLiteral("SELECT id FROM contacts WHERE company LIKE '%a%' AND country = 3"));
+        QVERIFY(!expected.isEmpty());
+        QSignalSpy results(&dc(), &DatabaseController::databaseEvent);
+        dc().search({DBSearchObject{"contacts", "company", "a", "TextInput", "both"},
+                     DBSearchObject{"contacts", "country", "3", "Dropdown", "none"}},
+                    local);
+        QVERIFY(results.wait(60000));
+        const auto event = results.first().first().value<DatabaseEvent>();
+        QVERIFY(event.result.has_value());
+        QCOMPARE(event.result->size(), expected.size());
+        const QVariantMap row = event.result->first();
+        QVERIFY(row.contains("contacts_id"));
+        QVERIFY(row.value("company").toString().contains(QLatin1Char('a'), Qt::CaseInsensitive));
+
+        // Its country dropdown in English.
+        const XmlElement country =
+            local.sub(Xml::findDescendant(local.node(), "searchfield", "col", QStringLiteral("country")));
+        QSignalSpy options(&dc(), &DatabaseController::databaseSearchFieldEvent);
+        dc().getSearchFieldData(country);
+        QVERIFY(options.wait(60000));
+        QCOMPARE(options.first().first().value<DatabaseSearchFieldEvent>().result.size(), 11);
+
+        // Remote: the service inquiry's customer lookup.
+        const XmlElement remote = sampleField("02-service-inquiry.xml", "customer_lookup");
+        QVERIFY(!remote.isNull());
+        QSignalSpy answers(&dc(), &DatabaseController::databaseRemoteEvent);
+        dc().search({DBSearchObject{"contacts", "customer_no", "C100001", "TextInput", "none"}}, remote);
+        QVERIFY(answers.wait(60000));
+        const auto answer = answers.first().first().value<DatabaseRemoteEvent>();
+        QCOMPARE(answer.type, DatabaseRemoteEvent::REMOTE_SEARCH_RESULT);
+        QCOMPARE(Xml::childText(answer.result.node().child("item"), "customer_no"), QStringLiteral("C100001"));
+    }
+
+    void cleanup()
+    {
+        Http::getInstance().setManager(net);
+        if (!m_base.isEmpty())
+            control("reset", {});
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(30000);
+        }
     }
 };
 
