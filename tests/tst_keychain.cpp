@@ -92,7 +92,8 @@ private slots:
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/boothwise-bus"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/boothwise-bus"));
         env.insert(QStringLiteral("HOME"), TestEnv::home());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--no-bus-child")});
@@ -120,10 +121,11 @@ int main(int argc, char **argv)
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         wrapped.setProcessEnvironment(env);
         wrapped.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("printf %s any-password | gnome-keyring-daemon --unlock --components=secrets "
-                                        ">/dev/null; exec \"$0\" \"$@\""),
-                         QCoreApplication::applicationFilePath()};
+        QStringList args{
+            QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("printf %s any-password | gnome-keyring-daemon --unlock --components=secrets "
+                           ">/dev/null; exec \"$0\" \"$@\""),
+            QCoreApplication::applicationFilePath()};
         for (int i = 1; i < argc; ++i)
             args.append(QString::fromLocal8Bit(argv[i]));
         wrapped.start(QStringLiteral("dbus-run-session"), args);

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,9 +40,10 @@ int runChild(const QString &home)
     m.deviceId = QStringLiteral("crash-test");
     sc.loadData();
     m.initFolders();
-    m.sheets->setItems({XmlElement::parse(QByteArray(
-        "<sheet><sheetName>Crash</sheetName><cat><page><field><id>n</id><type>TextInput</type><value>0</value>"
-        "</field></page></cat></sheet>"))});
+    m.sheets->setItems(
+        {XmlElement::parse(QByteArray("<sheet><sheetName>Crash</sheetName><cat><page><field><id>n</"
+                                      "id><type>TextInput</type><value>0</value>"
+                                      "</field></page></cat></sheet>"))});
     m.sheetSelected = 0;
     m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="crash"/>)"))});
     m.userSelected = 0;
@@ -58,8 +60,9 @@ int runChild(const QString &home)
         } else if (r < 0.8) {
             sc.loadLead(rng.bounded(m.leads->size()));
             if (m.hasOpenLead()) {
-                Xml::setChildText(Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("n")), "value",
-                                  QString::number(step) + QString(rng.bounded(2000), u'x'));
+                Xml::setChildText(
+                    Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("n")), "value",
+                    QString::number(step) + QString(rng.bounded(2000), u'x'));
                 const QString id = m.leads->at(m.leadSelected()).id;
                 if (sc.saveStatus())
                     say(QStringLiteral("saved ") + id);
@@ -84,15 +87,17 @@ std::optional<QSet<QString>> storedLeadIds(const QString &path)
         return std::nullopt;
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-    if (pe.error != QJsonParseError::NoError || doc.object().value(QStringLiteral("format")).toString() != SettingsStore::FORMAT)
+    if (pe.error != QJsonParseError::NoError ||
+        doc.object().value(QStringLiteral("format")).toString() != SettingsStore::FORMAT)
         return std::nullopt;
     QString error;
-    const QVariant leads =
-        SettingsStore::decode(doc.object().value(QStringLiteral("values")).toObject().value(QStringLiteral("leads")), &error);
+    const QVariant leads = SettingsStore::decode(
+        doc.object().value(QStringLiteral("values")).toObject().value(QStringLiteral("leads")), &error);
     QSet<QString> ids;
     for (const LeadReference &r : SettingsStore::records<LeadReference>(leads))
         ids.insert(r.id);
-    if (!error.isEmpty() && doc.object().value(QStringLiteral("values")).toObject().contains(QStringLiteral("leads")))
+    if (!error.isEmpty() &&
+        doc.object().value(QStringLiteral("values")).toObject().contains(QStringLiteral("leads")))
         return std::nullopt;
     return ids;
 }
@@ -144,22 +149,29 @@ private slots:
             }
 
             const auto stored = storedLeadIds(storePath);
-            QVERIFY2(stored.has_value(), qPrintable(QStringLiteral("store unreadable after kill %1").arg(kills)));
-            const QStringList files = QDir(leadDir).entryList({QStringLiteral("*.xml")}, QDir::Files);
+            QVERIFY2(stored.has_value(),
+                     qPrintable(QStringLiteral("store unreadable after kill %1").arg(kills)));
+            // Only lead files show in the folder; a temporary file cut by the kill stays hidden.
+            const QStringList files = QDir(leadDir).entryList(QDir::Files);
+            for (const QString &name : files)
+                QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+\\.xml$")).match(name).hasMatch(),
+                         qPrintable(name));
             for (const QString &name : files) {
                 QString error;
                 QVERIFY2(!StorageController::readLeadFile(QDir(leadDir).filePath(name), &error).isNull(),
                          qPrintable(name + QStringLiteral(": ") + error));
             }
             for (const QString &id : std::as_const(expected)) {
-                QVERIFY2(files.contains(id + QStringLiteral(".xml")), qPrintable(QStringLiteral("lead file lost: ") + id));
+                QVERIFY2(files.contains(id + QStringLiteral(".xml")),
+                         qPrintable(QStringLiteral("lead file lost: ") + id));
                 QVERIFY2(stored->contains(id), qPrintable(QStringLiteral("lead reference lost: ") + id));
             }
         }
         QVERIFY(kills >= 50);
         // The loop must actually have saved something for the checks to mean anything.
         QVERIFY(reportedSaves > 0);
-        qInfo("kills: %d, reported saves: %d, leads kept: %lld", kills, reportedSaves, qlonglong(expected.size()));
+        qInfo("kills: %d, reported saves: %d, leads kept: %lld", kills, reportedSaves,
+              qlonglong(expected.size()));
     }
 };
 

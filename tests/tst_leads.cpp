@@ -33,7 +33,10 @@ class TestLeads : public QObject
         model().sheets->setItems({XmlElement::parse(text)});
         model().sheetSelected = 0;
     }
-    static QString leadPath(int index) { return StorageController::leadFilePath(model().leads->at(index).fileURL); }
+    static QString leadPath(int index)
+    {
+        return StorageController::leadFilePath(model().leads->at(index).fileURL);
+    }
     static QStringList rootChildNames(const XmlElement &doc)
     {
         QStringList names;
@@ -80,8 +83,8 @@ private slots:
         QVERIFY(model().hasOpenLead());
         const XmlElement lead = model().currentLead;
         QCOMPARE(rootChildNames(lead),
-                 (QStringList{"sheetName", "name", "cat", "createdShort", "created", "id", "device_id", "os", "runtime",
-                              "appVersion", "editor", "user", "customer"}));
+                 (QStringList{"sheetName", "name", "cat", "createdShort", "created", "id", "device_id", "os",
+                              "runtime", "appVersion", "editor", "user", "customer"}));
         const pugi::xml_node root = lead.node();
         QCOMPARE(Xml::childText(root, "name"), QStringLiteral("Lead %1").arg(counter + 1));
         QCOMPARE(Xml::attr(root.child("name"), "old"), QStringLiteral("1"));
@@ -108,20 +111,27 @@ private slots:
         // The file: UTF-8 text without declaration, two blanks per level.
         const QString file = TestEnv::readFile(leadPath(0));
         QVERIFY(file.startsWith(QStringLiteral("<sheet>\n  <sheetName>Fair</sheetName>\n")));
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: createNewLead name:Lead %1 from:Fair created:%2 id:%3 deviceID:%4 status:local\n")
-                                                .arg(counter + 1)
-                                                .arg(created, id, model().deviceId)));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: createNewLead name:Lead %1 from:Fair created:%2 id:%3 "
+                           "deviceID:%4 status:local\n")
+                .arg(counter + 1)
+                .arg(created, id, model().deviceId)));
         // The store holds the new reference.
-        QCOMPARE(SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads"))).size(), 1);
+        QCOMPARE(
+            SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads"))).size(),
+            1);
     }
 
     void create_statusIncompleteOnlyForStandardMandatory_data()
     {
         QTest::addColumn<QString>("mandatory");
         QTest::addColumn<QString>("status");
-        QTest::newRow("standard") << "standard" << "incomplete";
-        QTest::newRow("other") << "group" << "local";
-        QTest::newRow("empty") << "" << "local";
+        QTest::newRow("standard") << "standard"
+                                  << "incomplete";
+        QTest::newRow("other") << "group"
+                               << "local";
+        QTest::newRow("empty") << ""
+                               << "local";
     }
     void create_statusIncompleteOnlyForStandardMandatory()
     {
@@ -156,8 +166,8 @@ private slots:
         QCOMPARE(ref.overviewLine2, QStringLiteral("Acme"));
         QCOMPARE(ref.previewURL, QStringLiteral("file:///img/t.jpg"));
         // Lines follow the answers on the next write.
-        Xml::setChildText(Xml::findDescendant(model().currentLead.node(), "field", "id", QStringLiteral("b")), "value",
-                          QStringLiteral("B"));
+        Xml::setChildText(Xml::findDescendant(model().currentLead.node(), "field", "id", QStringLiteral("b")),
+                          "value", QStringLiteral("B"));
         QVERIFY(storage().saveCurrentLead());
         QCOMPARE(model().leads->at(0).overviewLine1, QStringLiteral("Anna B Acme"));
         QVERIFY(TestEnv::readFile(leadPath(0)).contains(QStringLiteral("<value>B</value>")));
@@ -170,8 +180,9 @@ private slots:
         QCOMPARE(model().leads->at(0).overviewLine1, QStringLiteral(""));
         QCOMPARE(model().leads->at(0).overviewLine2, QStringLiteral(""));
 
-        useSheet(QStringLiteral("<sheet><field><type>card</type><thumbURL>file:///c.jpg</thumbURL></field>"
-                                "<field><type>card</type><thumbURL>file:///d.jpg</thumbURL></field></sheet>"));
+        useSheet(
+            QStringLiteral("<sheet><field><type>card</type><thumbURL>file:///c.jpg</thumbURL></field>"
+                           "<field><type>card</type><thumbURL>file:///d.jpg</thumbURL></field></sheet>"));
         storage().createNewLead();
         QCOMPARE(model().leads->at(1).previewURL, QStringLiteral("file:///c.jpg"));
     }
@@ -190,7 +201,8 @@ private slots:
             <field><type>Signature</type><imageFileName>%1</imageFileName></field>
             <field><type>card</type><imageFileName>missing.jpg</imageFileName><thumbFileName>2.png</thumbFileName></field>
             <field><type>TextInput</type><imageFileName>text.jpg</imageFileName></field>
-          </page></cat></sheet>)").arg(outside));
+          </page></cat></sheet>)")
+                     .arg(outside));
         storage().createNewLead();
         storage().createNewLead();
         const QString first = leadPath(0);
@@ -214,7 +226,9 @@ private slots:
         QCOMPARE(model().leadSelected(), -1);
         QVERIFY(model().currentLead.isNull());
         QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: DELETE LEAD name:")));
-        QCOMPARE(SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads"))).size(), 1);
+        QCOMPARE(
+            SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads"))).size(),
+            1);
     }
 
     void unparsableLead_opensNothingAndIsNeverOverwritten()
@@ -227,7 +241,8 @@ private slots:
         QVERIFY(model().currentLead.isNull());
         QCOMPARE(model().leadSelected(), -1);
         QVERIFY(!model().hasOpenLead());
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: loadLead ERROR: file parse error: ")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: loadLead ERROR: file parse error: ")));
         QVERIFY(storage().isKeptUnparsable(broken));
         // Nothing written later touches it, not even with the reference selected and a document open.
         storage().saveStatus();
@@ -249,7 +264,8 @@ private slots:
         storage().loadLead(0);
         QVERIFY(model().currentLead.isNull());
         QCOMPARE(model().leadSelected(), -1);
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: loadLead ERROR: file not found error\n")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: loadLead ERROR: file not found error\n")));
 
         storage().loadLead(1);
         QCOMPARE(model().leadSelected(), 1);
@@ -277,7 +293,8 @@ private slots:
         QCOMPARE(ids.size(), 5);
         for (const QString &id : ids)
             QVERIFY(!taken.contains(id));
-        QCOMPARE(TestEnv::readFile(model().leadDirectory + QStringLiteral("/%1.xml").arg(now)), QStringLiteral("<old/>"));
+        QCOMPARE(TestEnv::readFile(model().leadDirectory + QStringLiteral("/%1.xml").arg(now)),
+                 QStringLiteral("<old/>"));
     }
 
     void failedWrite_addsNoLeadAndKeepsSelection()
@@ -293,8 +310,8 @@ private slots:
         QCOMPARE(model().leadSelected(), 0);
         QCOMPARE(model().leadCounter, counter + 1);
         QCOMPARE(QDir(model().leadDirectory).entryList(QDir::Files).size(), files);
-        QVERIFY(TestEnv::logText().contains(
-            QStringLiteral("StorageController: createNewLead ERROR: cannot write the lead file: No space left on device")));
+        QVERIFY(TestEnv::logText().contains(QStringLiteral(
+            "StorageController: createNewLead ERROR: cannot write the lead file: No space left on device")));
 
         // A failed save of the open lead leaves its previous file intact.
         Xml::setChildText(model().currentLead.node(), "sheetName", QStringLiteral("changed"));
@@ -308,11 +325,13 @@ private slots:
     {
         model().userSelected = 3;
         storage().createNewLead();
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: createNewLead ERROR: no user at userSelected 3")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: createNewLead ERROR: no user at userSelected 3")));
         model().userSelected = 0;
         model().sheetSelected = -1;
         storage().createNewLead();
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: createNewLead ERROR: no template at sheetSelected -1")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: createNewLead ERROR: no template at sheetSelected -1")));
         QVERIFY(model().leads->isEmpty());
     }
 
@@ -341,7 +360,8 @@ private slots:
         model().currentLead = XmlElement::parse(QByteArray("<sheet/>"));
         model().setLeadSelected(4);
         QVERIFY(!storage().saveCurrentLead());
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: saveCurrentLead ERROR: reference error\n")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: saveCurrentLead ERROR: reference error\n")));
     }
 
     void restart_reopensTheSelectedLead()

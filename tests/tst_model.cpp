@@ -58,7 +58,8 @@ private slots:
         QCOMPARE(m.text(QStringLiteral("onlyGerman")), QStringLiteral("Nur deutsch"));
         QCOMPARE(m.text(QStringLiteral("error")), QStringLiteral("Fehler"));
         // A replaced localisation document is seen at once.
-        m.local = XmlElement::parse(QByteArray(R"(<localization><error><res lang="de-DE">Neu</res></error></localization>)"));
+        m.local = XmlElement::parse(
+            QByteArray(R"(<localization><error><res lang="de-DE">Neu</res></error></localization>)"));
         QCOMPARE(m.text(QStringLiteral("error")), QStringLiteral("Neu"));
         m.writeDefaultLocalization();
         QCOMPARE(m.text(QStringLiteral("error")), QStringLiteral("Fehler"));
@@ -90,7 +91,8 @@ private slots:
     void getFileURL_emptyWithoutRecord()
     {
         Model &m = Model::getInstance();
-        m.localFiles.insert(QStringLiteral("abc"), LocalFileRecord{{}, {}, QStringLiteral("file:///c/a.pdf"), {}, {}});
+        m.localFiles.insert(QStringLiteral("abc"),
+                            LocalFileRecord{{}, {}, QStringLiteral("file:///c/a.pdf"), {}, {}});
         QCOMPARE(m.getFileURL(QStringLiteral("abc")), QStringLiteral("file:///c/a.pdf"));
         QVERIFY(!m.getFileURL(QStringLiteral("zzz")).isNull());
         QCOMPARE(m.getFileURL(QStringLiteral("zzz")), QStringLiteral(""));
@@ -120,8 +122,8 @@ private slots:
         TestEnv::writeFile(m.leadDirectory + QStringLiteral("/new.xml"), "<new/>");
         done.waitForFinished();
         QCOMPARE(QDir(m.leadDirectory).entryList(QDir::Files), QStringList{QStringLiteral("new.xml")});
-        const QStringList leftovers =
-            QDir(QFileInfo(m.leadDirectory).absolutePath()).entryList({QStringLiteral("leads.deleting-*")}, QDir::Dirs);
+        const QStringList leftovers = QDir(QFileInfo(m.leadDirectory).absolutePath())
+                                          .entryList({QStringLiteral("leads.deleting-*")}, QDir::Dirs);
         QVERIFY(leftovers.isEmpty());
         // A folder that does not exist is nothing to do.
         QDir(m.imageDirectory).removeRecursively();
@@ -133,9 +135,10 @@ private slots:
     {
         DeploymentSettings &d = DeploymentSettings::getInstance();
         const QString conf = TestEnv::home() + QStringLiteral("/boothwise.conf");
-        TestEnv::writeFile(conf, "[bootstrap]\naddress=https://boot.example\nlookupPassword=lookup\n"
-                                 "[security]\nmasterDeletePassword=\n[support]\nbackupCode=B-1\ndiagnosticsAccount=\n"
-                                 "email=help@example.com\ntelephone=+49 1\n");
+        TestEnv::writeFile(
+            conf, "[bootstrap]\naddress=https://boot.example\nlookupPassword=lookup\n"
+                  "[security]\nmasterDeletePassword=\n[support]\nbackupCode=B-1\ndiagnosticsAccount=\n"
+                  "email=help@example.com\ntelephone=+49 1\n");
         qputenv("BOOTHWISE_CONF", conf.toUtf8());
         QVERIFY(d.load());
         qunsetenv("BOOTHWISE_CONF");
@@ -159,7 +162,8 @@ private slots:
         DeploymentSettings &d = DeploymentSettings::getInstance();
         QVERIFY(d.load(QStringLiteral(BOOTHWISE_SOURCE_DIR "/boothwise.conf.example")));
         QVERIFY(d.bootstrapServer().isEmpty());
-        const QString text = TestEnv::readFile(QStringLiteral(BOOTHWISE_SOURCE_DIR "/boothwise.conf.example"));
+        const QString text =
+            TestEnv::readFile(QStringLiteral(BOOTHWISE_SOURCE_DIR "/boothwise.conf.example"));
         for (const char *key : {"address=", "lookupPassword=", "masterDeletePassword=", "backupCode=",
                                 "diagnosticsAccount=", "email=", "telephone="})
             QVERIFY2(text.contains(QLatin1String(key)), key);
