@@ -190,6 +190,9 @@ DBTableReference *DatabaseController::getTableReferenceByID(qint32 id)
 
 void DatabaseController::getDBConfig()
 {
+    // A new update replaces one still under way (its open transaction is rolled back first).
+    if (m_updating)
+        endUpdate();
     setKeepAwake(true);
     if (!m_conn || m_conn->state() == SqlConnection::State::Closed ||
         m_conn->state() == SqlConnection::State::Closing) {
@@ -335,13 +338,11 @@ void DatabaseController::processTableData()
     QTimer::singleShot(100, this, [this, run] {
         if (!isCurrent(run))
             return;
-        // The table's statements are applied together or not at all.
+        // The table's statements are applied together or not at all. Counted as open from here on, so that
+        // an update that ends before BEGIN reports still rolls it back (the ROLLBACK runs after it).
+        m_inTransaction = true;
         runUpdateStatement(
-            QStringLiteral("BEGIN"),
-            [this](const SqlConnection::Result &) {
-                m_inTransaction = true;
-                processTableDataBlock();
-            },
+            QStringLiteral("BEGIN"), [this](const SqlConnection::Result &) { processTableDataBlock(); },
             [this](const SqlConnection::Error &e) { errorHandler(e); });
     });
 }
