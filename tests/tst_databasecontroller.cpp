@@ -642,6 +642,41 @@ private slots:
         QVERIFY(!tableExists("t"));
     }
 
+    void toInt32_cutsFractionAndReadsNonNumbersAsZero_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("whole") << "1700" << 1700;
+        QTest::newRow("fraction") << "12.9" << 12;
+        QTest::newRow("negative-fraction") << "-3.7" << -3;
+        QTest::newRow("blanks") << " 7 " << 7;
+        QTest::newRow("text") << "abc" << 0;
+        QTest::newRow("trailing-text") << "12abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("beyond-32-bit") << "4294967297" << 1;
+    }
+
+    void toInt32_cutsFractionAndReadsNonNumbersAsZero()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(DatabaseController::toInt32(text), value);
+    }
+
+    void openFailure_showsErrorAndReturnsIdleMode()
+    {
+        // A folder where the file should be: the connection cannot open.
+        QVERIFY(QDir().mkpath(dc().databasePath()));
+        model().dbReady = true;
+        dc().getDBConfig();
+        QVERIFY(waitUntil([] { return !model().dbReady; }));
+        QCOMPARE(dc().popup()->headline(), QStringLiteral("[error]"));
+        QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: SQL Error: ")));
+        QCOMPARE(Runtime::getInstance().idleMode(), Runtime::IdleMode::Normal);
+        QVERIFY(net->requests.isEmpty());
+        QVERIFY(QDir().rmdir(dc().databasePath()));
+    }
+
     // ---- queries ---------------------------------------------------------------------------------------
 
     void localSearch_matches_data()

@@ -139,6 +139,8 @@ void DatabaseController::clearDB()
 {
     log(QStringLiteral("DatabaseController: CLEAR DB"));
     // An update under way ends here; its late replies and results are ignored.
+    if (m_updating)
+        setKeepAwake(false);
     m_updating = false;
     ++m_run;
     m_inTransaction = false;
