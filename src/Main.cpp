@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
+#include "controller/DatabaseController.h"
 #include "controller/StorageController.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
@@ -25,6 +26,11 @@ void log(const QString &line)
 Main::Main(QWidget *parent) : KitWidget(parent)
 {
     setAccessibleName(QStringLiteral("Boothwise"));
+    // The links to the singletons are taken now; creating the database controller creates its folder.
+    Model::getInstance();
+    Logger::getInstance();
+    StorageController::getInstance();
+    DatabaseController::getInstance();
 }
 
 Main::~Main()
@@ -35,6 +41,8 @@ Main::~Main()
         model.main = nullptr;
     if (storage.main == this)
         storage.main = nullptr;
+    if (DatabaseController &db = DatabaseController::getInstance(); db.main == this)
+        db.main = nullptr;
     if (m_theme && model.theme == m_theme.get())
         model.theme = nullptr;
 }
@@ -79,8 +87,10 @@ void Main::start()
     // 6. The legacy file list becomes local file records here (fileListCheck of StorageController); that
     // migration is not part of this build yet.
 
-    // 7. ServiceController, ContentController and DatabaseController take this Main as their `main` here
-    // once they are part of the build.
+    // 7. The synchronisation controllers reach screenRefresh through this Main. ServiceController and
+    // ContentController take it here too once they are part of the build.
+    DatabaseController &database = DatabaseController::getInstance();
+    database.main = this;
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
     m_theme = std::make_unique<Theme>(true);
@@ -90,8 +100,9 @@ void Main::start()
     // 9.
     model.main = this;
 
-    // 10. With the local database enabled, DatabaseController::init opens the database file here (without
-    // asking the server) once the database controller is part of the build.
+    // 10. The stored local database, opened without asking the server.
+    if (model.dbEnabled)
+        database.init();
 
     // 11. The root navigator: the only child of Main, fading between its screens.
     nav = new ScreenNavigator(this);

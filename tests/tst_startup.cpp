@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
+#include "controller/DatabaseController.h"
 #include "controller/StorageController.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
@@ -18,6 +19,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
@@ -265,6 +267,34 @@ private slots:
         model.colors = XmlElement();
         start(TABLET, 264);
         QCOMPARE(model.theme->COLOR_MAIN_TAB_BG, 0x123456u);
+    }
+
+    // "off" runs first: the database controller is one per process and stays open once opened.
+    void storedDatabaseSwitch_opensLocalDatabase_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void storedDatabaseSwitch_opensLocalDatabase()
+    {
+        QFETCH(bool, enabled);
+        Model &model = Model::getInstance();
+        model.dbEnabled = enabled;
+        storeConfiguration(true, Layout::WithPages, false);
+        model.dbEnabled = false;
+        start(TABLET, 264);
+        QCOMPARE(model.dbEnabled, enabled);
+        DatabaseController &db = DatabaseController::getInstance();
+        QCOMPARE(db.main, m_app->main());
+        QVERIFY(db.connection());
+        if (enabled) {
+            QTRY_COMPARE(db.connection()->state(), SqlConnection::State::Open);
+            QVERIFY(QFileInfo::exists(db.databasePath()));
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(db.connection()->state(), SqlConnection::State::Closed);
+        }
     }
 
     void screenRefresh_keepsControllerPopupAndRebuildsScreens()
