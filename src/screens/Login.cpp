@@ -35,6 +35,9 @@ void Login::initialize()
     m_version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (StyleTarget *t : std::initializer_list<StyleTarget *>{m_logo, m_appName, m_version})
         t->ensureInitialized();
+    // The version line has no style name of its own; it takes the theme's small editor text.
+    if (model.theme)
+        m_version->setTextFormat(model.theme->editorSmallTextFormat);
     m_appName->setAccessibleName(m_appName->text());
     m_version->setAccessibleName(m_version->text());
     layoutColumn();

@@ -17,6 +17,8 @@ constexpr double POPUP_WIDTH = 512;
 // The stretchable centre of "button-bg-white", in texture pixels.
 const QRect BACKGROUND_GRID(6, 6, 2, 2);
 
+double g_fadeDuration = ServicePopup::FADE_SECONDS;
+
 int labelHeight(const Label *label, int width)
 {
     return label->wordWrap() ? label->heightForWidth(width) : label->sizeHint().height();
@@ -24,6 +26,16 @@ int labelHeight(const Label *label, int width)
 } // namespace
 
 ServicePopup::ServicePopup(QWidget *parent) : KitWidget(parent) {}
+
+double ServicePopup::fadeDuration()
+{
+    return g_fadeDuration;
+}
+
+void ServicePopup::setFadeDuration(double seconds)
+{
+    g_fadeDuration = qMax(0.0, seconds);
+}
 
 // Deleting the popup while it is shown takes it off the layer too (the pop-up manager notices).
 ServicePopup::~ServicePopup() = default;
@@ -190,7 +202,7 @@ void ServicePopup::showSubline(const QString &value)
     ensureInitialized();
     m_subline->setText(value);
     m_subline->show();
-    Tween::fade(m_subline, 1.0, FADE_SECONDS);
+    Tween::fade(m_subline, 1.0, g_fadeDuration);
     relayout();
     showIfHidden();
 }
@@ -203,7 +215,7 @@ void ServicePopup::fadeOutBusyParts()
             continue;
         }
         QPointer<QWidget> guard = part;
-        Tween::fade(part, 0.0, FADE_SECONDS, [this, guard]() {
+        Tween::fade(part, 0.0, g_fadeDuration, [this, guard]() {
             if (!guard)
                 return;
             guard->hide();
@@ -220,7 +232,7 @@ void ServicePopup::showError(const QString &headline, const QString &error, bool
     Tween::stopFade(m_subline);
     Kit::setAlpha(m_subline, 0.0);
     m_subline->show();
-    Tween::fade(m_subline, 1.0, FADE_SECONDS);
+    Tween::fade(m_subline, 1.0, g_fadeDuration);
     if (!m_okIn)
         putOkButtonIn();
     fadeOutBusyParts();

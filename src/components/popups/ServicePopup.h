@@ -23,6 +23,10 @@ class ServicePopup : public KitWidget
     Q_OBJECT
 public:
     static constexpr double FADE_SECONDS = 0.5;
+    // The duration of every fade of every status popup (FADE_SECONDS unless changed). Tools that render the
+    // popups set 0: the fades then end on the next turn of the event loop.
+    static double fadeDuration();
+    static void setFadeDuration(double seconds);
 
     explicit ServicePopup(QWidget *parent = nullptr);
     ~ServicePopup() override;
