@@ -19,7 +19,13 @@ class Button : public KitBase<QAbstractButton>
 {
     Q_OBJECT
 public:
-    enum class IconPosition { Left, Right, Top, Bottom };
+    enum class IconPosition
+    {
+        Left,
+        Right,
+        Top,
+        Bottom
+    };
     Q_ENUM(IconPosition)
 
     // Where the parts go for a given size; subclasses with their own placement override layoutContent().
@@ -136,12 +142,12 @@ public:
     bool hasHeightForWidth() const override { return m_labelWordWrap; }
     int heightForWidth(int width) const override;
 
-signals:
-    void triggered();
-
     // True once styled when the registry has a styling for this control (its class default or one of its
     // names, even an empty one). The built-in fallback look is used only while this is false.
     bool isThemed() const { return m_themed; }
+
+signals:
+    void triggered();
 
 protected:
     void styleChanged() override;
@@ -189,4 +195,5 @@ private:
     bool m_themed = false;
     QWidget *m_watchedParent = nullptr;
     bool m_capturing = false;
+    bool m_forwarding = false;
 };
