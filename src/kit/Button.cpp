@@ -44,6 +44,7 @@ Button::~Button() = default;
 
 void Button::changedLook()
 {
+    m_labelSizes.clear();
     updateGeometry();
     update();
 }
@@ -274,7 +275,11 @@ Skin Button::fallbackSkin() const
 
 Skin Button::currentSkin() const
 {
-    const Skin normal = (!m_defaultSkinSet && !m_themed) ? fallbackSkin() : m_defaultSkin;
+    const bool fallback = !m_defaultSkinSet && !m_themed;
+    Skin normal = fallback ? fallbackSkin() : m_defaultSkin;
+    // The fallback look marks a selected toggle by a darker shade.
+    if (fallback && isSelectedState() && normal.kind == Skin::Fill)
+        normal.fill = normal.fill.darker(118);
     const Skin base = (isSelectedState() && m_selectedSkin) ? *m_selectedSkin : normal;
     if (!isEnabled())
         return m_disabledSkin ? *m_disabledSkin : base;
@@ -334,8 +339,18 @@ QSizeF Button::measureLabel(qreal maxWidth) const
 {
     if (m_label.isEmpty())
         return {};
-    return TextRenderer::measurePlain(m_label, currentTextFormat(), maxWidth, m_labelWordWrap,
-                                      m_labelLeading);
+    // Layouts ask for size hints often; text layout is the costly part.
+    const TextFormat f = currentTextFormat();
+    const size_t key = qHashMulti(0, f.family, f.size, f.weight, f.italic,
+                                  m_labelWordWrap && maxWidth >= 0 ? qRound(maxWidth * 4) : -1);
+    auto hit = m_labelSizes.constFind(key);
+    if (hit != m_labelSizes.constEnd())
+        return *hit;
+    const QSizeF size = TextRenderer::measurePlain(m_label, f, maxWidth, m_labelWordWrap, m_labelLeading);
+    if (m_labelSizes.size() > 32)
+        m_labelSizes.clear();
+    m_labelSizes.insert(key, size);
+    return size;
 }
 
 QSizeF Button::contentSize(qreal labelMaxWidth) const

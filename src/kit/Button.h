@@ -5,6 +5,7 @@
 #include "kit/Texture.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <optional>
 
 // A push button: skin (background) per state, an optional icon beside, above or below the label, paddings,
@@ -196,4 +197,5 @@ private:
     QWidget *m_watchedParent = nullptr;
     bool m_capturing = false;
     bool m_forwarding = false;
+    mutable QHash<size_t, QSizeF> m_labelSizes;
 };

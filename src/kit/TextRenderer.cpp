@@ -445,7 +445,7 @@ QString TextRenderer::htmlText() const
 {
     QTextDocument *doc = document();
     if (!doc)
-        return escapeHtml(toLayoutText(m_text));
+        return QLatin1String("<p>") + escapeHtml(toLayoutText(m_text)) + QLatin1String("</p>");
     QString out;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         out += QLatin1String("<p>");
