@@ -105,10 +105,12 @@ public:
     QPointer<QWidget> band;
     QPointer<List> subList;
     int closings = 0;
+    bool builtForPanel = false;
 
 protected:
     QWidget *createPopUpContent() override
     {
+        builtForPanel = qobject_cast<CenteredPanelPopUpContentManager *>(popUpContentManager());
         auto *group = new QWidget();
         auto *layout = new QVBoxLayout(group);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -455,9 +457,14 @@ private slots:
     {
         VariantListCollection data;
         data.setItems(cities());
+        // The theme gives the picker its manager; the content is built knowing it.
+        m_registry.setDefault(QStringLiteral("PickerList"), [](QWidget *w) {
+            static_cast<PickerList *>(w)->setPopUpContentManager(makeManager(ManagerKind::Panel));
+        });
         auto *p = new SearchPicker();
         addPicker(&data, p);
-        p->setPopUpContentManager(makeManager(ManagerKind::Panel));
+        p->ensureInitialized();
+        QVERIFY(p->builtForPanel);
         p->openList();
         QVERIFY(p->isOpen());
         QCOMPARE(p->list(), p->subList.data());

@@ -238,7 +238,16 @@ void PickerList::initialize()
 {
     m_button->setGeometry(rect());
     updateButtonLabel();
-    buildContent();
+}
+
+void PickerList::styleChanged()
+{
+    // The content is built after the first styling, so that it sees the content manager and list settings
+    // the theme gave the picker; later stylings hand the list properties down again.
+    if (!m_content)
+        buildContent();
+    else
+        applyListProperties(m_list);
 }
 
 QWidget *PickerList::createPopUpContent()

@@ -28,8 +28,9 @@ class PopUpContentManager;
 // disabled it opens nothing and taps on an open list do nothing.
 //
 // The pop-up content (the list, or a group holding it that a subclass builds in createPopUpContent()) is
-// built when the picker initialises and kept for its life; it is built again only when the list factory
-// changes. Between openings it is a hidden child of the picker; the content manager gives it back there.
+// built once the picker has been styled for the first time and kept for its life; it is built again only
+// when the list factory changes. Between openings it is a hidden child of the picker; the content manager
+// gives it back there.
 class PickerList : public KitBase<QWidget>
 {
     Q_OBJECT
@@ -113,6 +114,7 @@ signals:
 
 protected:
     void initialize() override;
+    void styleChanged() override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
 
