@@ -42,7 +42,7 @@ QString Logger::formatLine(const QString &version, const QDateTime &now, const Q
     const int offset = now.offsetFromUtc() / 60;
     const int absOffset = qAbs(offset);
     const QString zone = QStringLiteral("GMT%1%2%3")
-                             .arg(offset < 0 ? u'-' : u'+')
+                             .arg(QChar(offset < 0 ? u'-' : u'+'))
                              .arg(absOffset / 60, 2, 10, QLatin1Char('0'))
                              .arg(absOffset % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("Boothwise ") + version + u'\t' + c.toString(now.date(), QStringLiteral("ddd MMM d yyyy")) +
