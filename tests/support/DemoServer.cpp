@@ -1,6 +1,9 @@
 #include "DemoServer.h"
 
+#include "platform/Http.h"
+
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -117,8 +120,10 @@ void DemoServer::stop()
 {
     if (m_process) {
         if (m_process->state() != QProcess::NotRunning) {
+            // The server waits for open keep-alive connections before it ends; the app's are closed first.
+            Http::getInstance().manager()->clearConnectionCache();
             m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
+            if (!m_process->waitForFinished(3000)) {
                 m_process->kill();
                 m_process->waitForFinished(5000);
             }
