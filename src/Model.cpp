@@ -82,7 +82,8 @@ QFuture<void> Model::clearDirectory(const QString &path)
         return QtFuture::makeReadyFuture();
     // Renamed first, so that a file written into the folder's place right after the reset is not deleted
     // by the asynchronous removal.
-    QString doomed = path + QStringLiteral(".deleting-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString doomed =
+        path + QStringLiteral(".deleting-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     for (int n = 2; QFileInfo::exists(doomed); ++n)
         doomed += u'-' + QString::number(n);
     if (!QDir().rename(path, doomed))
@@ -90,9 +91,18 @@ QFuture<void> Model::clearDirectory(const QString &path)
     return QtConcurrent::run([doomed] { QDir(doomed).removeRecursively(); });
 }
 
-QFuture<void> Model::clearContentDirectory() { return clearDirectory(contentDirectory); }
-QFuture<void> Model::clearImageDirectory() { return clearDirectory(imageDirectory); }
-QFuture<void> Model::clearLeadDirectory() { return clearDirectory(leadDirectory); }
+QFuture<void> Model::clearContentDirectory()
+{
+    return clearDirectory(contentDirectory);
+}
+QFuture<void> Model::clearImageDirectory()
+{
+    return clearDirectory(imageDirectory);
+}
+QFuture<void> Model::clearLeadDirectory()
+{
+    return clearDirectory(leadDirectory);
+}
 
 void Model::setLeadSelected(int index)
 {
@@ -161,8 +171,17 @@ QString Model::text(const QString &key) const
     return it == m_textCache.constEnd() ? QStringLiteral("") : *it;
 }
 
-QString Model::getServerPW() const { return DeploymentSettings::getInstance().serverLookupPassword(); }
+QString Model::getServerPW() const
+{
+    return DeploymentSettings::getInstance().serverLookupPassword();
+}
 
-QString Model::deletePassDefault() const { return DeploymentSettings::getInstance().masterDeletePassword(); }
+QString Model::deletePassDefault() const
+{
+    return DeploymentSettings::getInstance().masterDeletePassword();
+}
 
-bool Model::hasOpenLead() const { return !leads->isEmpty() && m_leadSelected != -1 && !currentLead.isNull(); }
+bool Model::hasOpenLead() const
+{
+    return !leads->isEmpty() && m_leadSelected != -1 && !currentLead.isNull();
+}

@@ -32,14 +32,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected");
         const QDate day(2025, 2, 3);
-        QTest::newRow("zulu-fraction") << QStringLiteral("2025-02-03T09:07:05.25Z") << QDateTime(day, QTime(9, 7, 5, 250), Qt::UTC);
-        QTest::newRow("fraction-5") << QStringLiteral("2025-02-03T09:07:05.5Z") << QDateTime(day, QTime(9, 7, 5, 500), Qt::UTC);
-        QTest::newRow("fraction-long") << QStringLiteral("2025-02-03T09:07:05.123789Z") << QDateTime(day, QTime(9, 7, 5, 123), Qt::UTC);
-        QTest::newRow("no-seconds") << QStringLiteral("2025-02-03T09:07Z") << QDateTime(day, QTime(9, 7, 0), Qt::UTC);
-        QTest::newRow("plus-two") << QStringLiteral("2025-02-03T09:07:05+02:00") << QDateTime(day, QTime(7, 7, 5), Qt::UTC);
-        QTest::newRow("minus-five") << QStringLiteral("2025-02-03T09:07:05-05:00") << QDateTime(day, QTime(14, 7, 5), Qt::UTC);
-        QTest::newRow("utc-minus-zero") << QStringLiteral("2025-02-03T09:07:05-00:00") << QDateTime(day, QTime(9, 7, 5), Qt::UTC);
-        QTest::newRow("leap-day") << QStringLiteral("2024-02-29T00:00:00Z") << QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC);
+        QTest::newRow("zulu-fraction")
+            << QStringLiteral("2025-02-03T09:07:05.25Z") << QDateTime(day, QTime(9, 7, 5, 250), Qt::UTC);
+        QTest::newRow("fraction-5") << QStringLiteral("2025-02-03T09:07:05.5Z")
+                                    << QDateTime(day, QTime(9, 7, 5, 500), Qt::UTC);
+        QTest::newRow("fraction-long")
+            << QStringLiteral("2025-02-03T09:07:05.123789Z") << QDateTime(day, QTime(9, 7, 5, 123), Qt::UTC);
+        QTest::newRow("no-seconds") << QStringLiteral("2025-02-03T09:07Z")
+                                    << QDateTime(day, QTime(9, 7, 0), Qt::UTC);
+        QTest::newRow("plus-two") << QStringLiteral("2025-02-03T09:07:05+02:00")
+                                  << QDateTime(day, QTime(7, 7, 5), Qt::UTC);
+        QTest::newRow("minus-five") << QStringLiteral("2025-02-03T09:07:05-05:00")
+                                    << QDateTime(day, QTime(14, 7, 5), Qt::UTC);
+        QTest::newRow("utc-minus-zero")
+            << QStringLiteral("2025-02-03T09:07:05-00:00") << QDateTime(day, QTime(9, 7, 5), Qt::UTC);
+        QTest::newRow("leap-day") << QStringLiteral("2024-02-29T00:00:00Z")
+                                  << QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC);
     }
     void parse_acceptsZonesAndFractions()
     {
@@ -74,8 +82,10 @@ private slots:
         QString error;
         const QDateTime got = DateUtil::parseW3CDTF(text, &error);
         QVERIFY(!got.isValid());
-        QCOMPARE(error, QStringLiteral("Unable to parse the string [") + text +
-                            QStringLiteral("] into a date. The internal error was: This date does not conform to W3CDTF."));
+        QCOMPARE(error,
+                 QStringLiteral("Unable to parse the string [") + text +
+                     QStringLiteral(
+                         "] into a date. The internal error was: This date does not conform to W3CDTF."));
     }
 
     void stopWatch_isZeroBeforeStart()

@@ -36,15 +36,23 @@ private slots:
         QTest::addColumn<bool>("portrait");
         QTest::addColumn<bool>("landscape");
         QTest::newRow("ipad") << QSize(2048, 1536) << QSize(2048, 1536) << 264.0 << false << false << false;
-        QTest::newRow("small-phone") << QSize(750, 1334) << QSize(750, 1334) << 326.0 << true << false << false;
-        QTest::newRow("exactly-5.6") << QSize(1344, 2688) << QSize(1344, 2688) << 480.0 << false << false << false;
-        QTest::newRow("just-below-5.6") << QSize(1344, 2687) << QSize(1344, 2687) << 480.0 << true << false << false;
-        QTest::newRow("tall-portrait") << QSize(1242, 2688) << QSize(1242, 2688) << 100.0 << true << true << false;
-        QTest::newRow("tall-landscape") << QSize(2688, 1242) << QSize(2688, 1242) << 100.0 << true << false << true;
-        QTest::newRow("x-portrait") << QSize(1125, 2436) << QSize(1125, 2436) << 458.0 << true << true << false;
-        QTest::newRow("xr-landscape") << QSize(1624, 750) << QSize(1624, 750) << 326.0 << true << false << true;
+        QTest::newRow("small-phone") << QSize(750, 1334) << QSize(750, 1334) << 326.0 << true << false
+                                     << false;
+        QTest::newRow("exactly-5.6") << QSize(1344, 2688) << QSize(1344, 2688) << 480.0 << false << false
+                                     << false;
+        QTest::newRow("just-below-5.6")
+            << QSize(1344, 2687) << QSize(1344, 2687) << 480.0 << true << false << false;
+        QTest::newRow("tall-portrait")
+            << QSize(1242, 2688) << QSize(1242, 2688) << 100.0 << true << true << false;
+        QTest::newRow("tall-landscape")
+            << QSize(2688, 1242) << QSize(2688, 1242) << 100.0 << true << false << true;
+        QTest::newRow("x-portrait") << QSize(1125, 2436) << QSize(1125, 2436) << 458.0 << true << true
+                                    << false;
+        QTest::newRow("xr-landscape")
+            << QSize(1624, 750) << QSize(1624, 750) << 326.0 << true << false << true;
         QTest::newRow("dpi-0-tablet") << QSize(800, 600) << QSize(800, 600) << 0.0 << false << false << false;
-        QTest::newRow("dpi-0-tall-phone") << QSize(750, 1624) << QSize(750, 1624) << 0.0 << true << true << false;
+        QTest::newRow("dpi-0-tall-phone")
+            << QSize(750, 1624) << QSize(750, 1624) << 0.0 << true << true << false;
         QTest::newRow("dpi-nan") << QSize(800, 600) << QSize(800, 600) << qQNaN() << false << false << false;
     }
     void classify_byInchesAndTallPhoneStages()
@@ -73,13 +81,13 @@ private slots:
 
     void parseArguments_readsStageAndDpi()
     {
-        const auto a = Runtime::parseArguments({QStringLiteral("app"), QStringLiteral("--stage"), QStringLiteral("1242x2688"),
-                                                QStringLiteral("--dpi=458")});
+        const auto a = Runtime::parseArguments({QStringLiteral("app"), QStringLiteral("--stage"),
+                                                QStringLiteral("1242x2688"), QStringLiteral("--dpi=458")});
         QCOMPARE(a.stage, std::optional<QSize>(QSize(1242, 2688)));
         QCOMPARE(a.dpi, std::optional<double>(458));
         QVERIFY(a.errors.isEmpty());
-        const auto bad = Runtime::parseArguments({QStringLiteral("--stage=12x"), QStringLiteral("--dpi"), QStringLiteral("0"),
-                                                  QStringLiteral("--dpi")});
+        const auto bad = Runtime::parseArguments({QStringLiteral("--stage=12x"), QStringLiteral("--dpi"),
+                                                  QStringLiteral("0"), QStringLiteral("--dpi")});
         QVERIFY(!bad.stage && !bad.dpi);
         QCOMPARE(bad.errors.size(), 3);
     }
@@ -87,7 +95,8 @@ private slots:
     void overrides_driveTheDeviceClass()
     {
         Runtime &r = Runtime::getInstance();
-        r.applyArguments(Runtime::parseArguments({QStringLiteral("--stage=1242x2688"), QStringLiteral("--dpi=458")}));
+        r.applyArguments(
+            Runtime::parseArguments({QStringLiteral("--stage=1242x2688"), QStringLiteral("--dpi=458")}));
         QCOMPARE(r.stageSize(), QSize(1242, 2688));
         QCOMPARE(r.screenDpi(), 458.0);
         QVERIFY(r.deviceClass().isPhoneXPortrait);

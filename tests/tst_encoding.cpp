@@ -40,7 +40,8 @@ private slots:
     void digests_areLowerCaseHex()
     {
         QCOMPARE(Digest::md5Hex(QByteArray()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-        QCOMPARE(Digest::md5HexUtf8(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+        QCOMPARE(Digest::md5HexUtf8(QStringLiteral("abc")),
+                 QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
         QCOMPARE(Digest::sha256HexUtf8(QStringLiteral("abc")),
                  QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
         // UTF-8 bytes, not Latin-1.
@@ -82,7 +83,8 @@ private slots:
                                 {QStringLiteral("pw"), QStringLiteral("x y")}};
         const QUrl url = Http::urlWithQuery(QStringLiteral("https://host/get_server.php"), params);
         QCOMPARE(url.toEncoded(), QByteArray("https://host/get_server.php?customer=a%2Bb%2541&pw=x%20y"));
-        const QUrl more = Http::urlWithQuery(QStringLiteral("https://host/a?x=1"), {{QStringLiteral("y"), QStringLiteral("2")}});
+        const QUrl more = Http::urlWithQuery(QStringLiteral("https://host/a?x=1"),
+                                             {{QStringLiteral("y"), QStringLiteral("2")}});
         QCOMPARE(more.toEncoded(), QByteArray("https://host/a?x=1&y=2"));
     }
 
@@ -90,7 +92,8 @@ private slots:
     {
         QCOMPARE(Http::loggableUrl(QUrl(QStringLiteral("https://u:secret@host/p.php?pw=secret#f"))),
                  QStringLiteral("https://host/p.php"));
-        QCOMPARE(Http::stripUrlQueries(QStringLiteral("Error transferring https://h/x.php?pw=abc - server replied: x")),
+        QCOMPARE(Http::stripUrlQueries(
+                     QStringLiteral("Error transferring https://h/x.php?pw=abc - server replied: x")),
                  QStringLiteral("Error transferring https://h/x.php - server replied: x"));
     }
 };

@@ -53,7 +53,8 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(body, QStringLiteral("https://customer.example"));
         QCOMPARE(net->requests.size(), 1);
-        QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded), QStringLiteral("customer=a%2Bb&pw=s%20p"));
+        QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded),
+                 QStringLiteral("customer=a%2Bb&pw=s%20p"));
     }
 
     void failure_textLosesTheQuery()
@@ -132,8 +133,9 @@ private slots:
 
     void multipart_missingFileFails()
     {
-        const auto [ok, error] = run(HttpRequest::postMultipart(QStringLiteral("https://h.example/img.php"), {},
-                                                                {QStringLiteral("/nonexistent/x"), QStringLiteral("x")}));
+        const auto [ok, error] =
+            run(HttpRequest::postMultipart(QStringLiteral("https://h.example/img.php"), {},
+                                           {QStringLiteral("/nonexistent/x"), QStringLiteral("x")}));
         QVERIFY(!ok);
         QCOMPARE(error, QStringLiteral("file not found"));
         QVERIFY(net->requests.isEmpty());

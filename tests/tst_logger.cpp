@@ -19,7 +19,8 @@ private slots:
     {
         TestEnv::isolate();
         Model::getInstance().appVersion = QStringLiteral("2.0.0");
-        Model::getInstance().setDefaultLocalizationSource(TestEnv::fixture(QStringLiteral("core-localization.xml")));
+        Model::getInstance().setDefaultLocalizationSource(
+            TestEnv::fixture(QStringLiteral("core-localization.xml")));
         Model::getInstance().writeDefaultLocalization();
         net = new FakeNetwork(this);
         Http::getInstance().setManager(net);
@@ -30,19 +31,23 @@ private slots:
     {
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plus-one") << QDateTime(QDate(2025, 1, 5), QTime(14, 3, 7), Qt::OffsetFromUTC, 3600)
-                                  << QStringLiteral("Boothwise 2.0.0\tSun Jan 5 2025 14:03:07 GMT+0100\tStorageController: x\n");
-        QTest::newRow("minus-half") << QDateTime(QDate(2024, 11, 28), QTime(9, 0, 0), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
-                                    << QStringLiteral("Boothwise 2.0.0\tThu Nov 28 2024 09:00:00 GMT-0330\tStorageController: x\n");
-        QTest::newRow("utc") << QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1), Qt::UTC)
-                             << QStringLiteral("Boothwise 2.0.0\tWed May 1 2024 00:00:01 GMT+0000\tStorageController: x\n");
+        QTest::newRow("plus-one")
+            << QDateTime(QDate(2025, 1, 5), QTime(14, 3, 7), Qt::OffsetFromUTC, 3600)
+            << QStringLiteral("Boothwise 2.0.0\tSun Jan 5 2025 14:03:07 GMT+0100\tStorageController: x\n");
+        QTest::newRow("minus-half")
+            << QDateTime(QDate(2024, 11, 28), QTime(9, 0, 0), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+            << QStringLiteral("Boothwise 2.0.0\tThu Nov 28 2024 09:00:00 GMT-0330\tStorageController: x\n");
+        QTest::newRow("utc")
+            << QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1), Qt::UTC)
+            << QStringLiteral("Boothwise 2.0.0\tWed May 1 2024 00:00:01 GMT+0000\tStorageController: x\n");
     }
     void line_hasVersionDateTimeAndOffset()
     {
         QFETCH(QDateTime, when);
         QFETCH(QString, expected);
         QLocale::setDefault(QLocale(QLocale::German));
-        QCOMPARE(Logger::formatLine(QStringLiteral("2.0.0"), when, QStringLiteral("StorageController: x")), expected);
+        QCOMPARE(Logger::formatLine(QStringLiteral("2.0.0"), when, QStringLiteral("StorageController: x")),
+                 expected);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -72,8 +77,10 @@ private slots:
     {
         // Cut exactly between the two halves of U+1F600: the lone low half must not survive.
         const QString pair = QString::fromUcs4(U"\U0001F600");
-        QCOMPARE(Logger::lastCharacters(QStringLiteral("ab") + pair + QStringLiteral("cd"), 3), QStringLiteral("cd"));
-        QCOMPARE(Logger::lastCharacters(QStringLiteral("ab") + pair + QStringLiteral("cd"), 4), pair + QStringLiteral("cd"));
+        QCOMPARE(Logger::lastCharacters(QStringLiteral("ab") + pair + QStringLiteral("cd"), 3),
+                 QStringLiteral("cd"));
+        QCOMPARE(Logger::lastCharacters(QStringLiteral("ab") + pair + QStringLiteral("cd"), 4),
+                 pair + QStringLiteral("cd"));
         QCOMPARE(Logger::lastCharacters(QStringLiteral("abc"), 5), QStringLiteral("abc"));
 
         // And through the file: four-byte characters, the cut lands inside a pair.
@@ -109,7 +116,8 @@ private slots:
         QTRY_VERIFY(loggedMeanwhile);
         QCOMPARE(net->requests.size(), 1);
         const FakeRequest &r = net->requests.at(0);
-        QCOMPARE(r.url().toString(), QStringLiteral("https://boot.example/_qro_support/get_boothwise_log.php"));
+        QCOMPARE(r.url().toString(),
+                 QStringLiteral("https://boot.example/_qro_support/get_boothwise_log.php"));
         const auto parts = FakeNetwork::parseMultipart(r);
         QCOMPARE(parts.value(QStringLiteral("customer")).data, QByteArray("acme"));
         QCOMPARE(parts.value(QStringLiteral("user")).data, QByteArray("anna"));
@@ -125,7 +133,8 @@ private slots:
         DeploymentSettings::getInstance().setBootstrapServer(QStringLiteral("https://boot.example"));
         net->handler = [](const FakeRequest &r) {
             return FakeResponse::fail(QNetworkReply::ConnectionRefusedError,
-                                      QStringLiteral("Connection refused: ") + r.url().toString() + QStringLiteral("?pw=zzz"));
+                                      QStringLiteral("Connection refused: ") + r.url().toString() +
+                                          QStringLiteral("?pw=zzz"));
         };
         Logger::getInstance().upload();
         QTRY_VERIFY(TestEnv::logText().contains(QStringLiteral("Logger: uploadError: ")));

@@ -83,10 +83,12 @@ private slots:
         restart();
         QVERIFY(Model::isUnreadableSecret(m.customerModePassword));
         QVERIFY(Model::passwordRequired(m.customerModePassword));
-        for (const QString &typed : {QStringLiteral("exit-me"), QStringLiteral(""), QString(), Model::UNREADABLE_SECRET})
+        for (const QString &typed :
+             {QStringLiteral("exit-me"), QStringLiteral(""), QString(), Model::UNREADABLE_SECRET})
             QVERIFY(!Model::passwordMatches(m.customerModePassword, typed));
         QVERIFY(Model::UNREADABLE_SECRET.startsWith(QChar(u'\0')));
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: protected storage: cannot read customerModePassword")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: protected storage: cannot read customerModePassword")));
         // Saving while still unreadable keeps the stored secret for a later start.
         StorageController::getInstance().saveConfig();
         secrets.setFailing(false);
@@ -114,7 +116,8 @@ private slots:
         restart();
         QVERIFY(m.password.isNull());
         QVERIFY(m.loginDigestLost);
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: loadData ERROR: the password digest cannot be read")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("StorageController: loadData ERROR: the password digest cannot be read")));
     }
 
     void refusedWrite_keepsSecretForSessionAndLogsLengthOnly()
@@ -125,7 +128,8 @@ private slots:
         QVERIFY(StorageController::getInstance().saveConfig());
         QCOMPARE(m.uploadPass, QStringLiteral("up-secret"));
         const QString log = TestEnv::logText();
-        QVERIFY(log.contains(QStringLiteral("cannot store uploadPass (length 9), kept for this session only")));
+        QVERIFY(
+            log.contains(QStringLiteral("cannot store uploadPass (length 9), kept for this session only")));
         QVERIFY(!log.contains(QStringLiteral("up-secret")));
         // The next start knows a secret was set and keeps the guard closed.
         restart();

@@ -56,8 +56,9 @@ private slots:
         withMd5.md5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
         withMd5.num = QVariant();
         const DBTableReference table{QStringLiteral("contacts"), 7, 1699999999, 42};
-        const QVariantMap files{{QStringLiteral("abc"), QVariantMap{{QStringLiteral("path"), QStringLiteral("/p")},
-                                                                    {QStringLiteral("url"), QStringLiteral("file:///p")}}}};
+        const QVariantMap files{
+            {QStringLiteral("abc"), QVariantMap{{QStringLiteral("path"), QStringLiteral("/p")},
+                                                {QStringLiteral("url"), QStringLiteral("file:///p")}}}};
         {
             SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
             QVERIFY(s.open());
@@ -69,7 +70,8 @@ private slots:
             s.setValue(QStringLiteral("number"), 10.25);
             s.setValue(QStringLiteral("nan"), std::nan(""));
             s.setValue(QStringLiteral("integer"), -1);
-            s.setValue(QStringLiteral("leads"), SettingsStore::toList(QList<LeadReference>{sampleLead(), withMd5}));
+            s.setValue(QStringLiteral("leads"),
+                       SettingsStore::toList(QList<LeadReference>{sampleLead(), withMd5}));
             s.setValue(QStringLiteral("tables"), SettingsStore::toList(QList<DBTableReference>{table}));
             s.setValue(QStringLiteral("files"), files);
             QVERIFY(s.flush());
@@ -90,7 +92,8 @@ private slots:
         QVERIFY(SettingsStore::isNumber(s.value(QStringLiteral("integer"))));
         QVERIFY(!SettingsStore::isNumber(s.value(QStringLiteral("text"))));
 
-        const QList<LeadReference> leads = SettingsStore::records<LeadReference>(s.value(QStringLiteral("leads")));
+        const QList<LeadReference> leads =
+            SettingsStore::records<LeadReference>(s.value(QStringLiteral("leads")));
         QCOMPARE(leads.size(), 2);
         QCOMPARE(leads.at(0), sampleLead());
         QVERIFY(leads.at(0).md5.isNull());
@@ -99,7 +102,12 @@ private slots:
         QCOMPARE(leads.at(1), withMd5);
         QCOMPARE(SettingsStore::records<DBTableReference>(s.value(QStringLiteral("tables"))),
                  QList<DBTableReference>{table});
-        QCOMPARE(s.value(QStringLiteral("files")).toMap().value(QStringLiteral("abc")).toMap().value(QStringLiteral("url")).toString(),
+        QCOMPARE(s.value(QStringLiteral("files"))
+                     .toMap()
+                     .value(QStringLiteral("abc"))
+                     .toMap()
+                     .value(QStringLiteral("url"))
+                     .toString(),
                  QStringLiteral("file:///p"));
     }
 
@@ -107,10 +115,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("garbage") << QByteArray("\x00\xff not json", 12);
-        QTest::newRow("truncated") << QByteArray("{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":");
+        QTest::newRow("truncated") << QByteArray(
+            "{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":");
         QTest::newRow("other-json") << QByteArray("{\"hello\":1}");
-        QTest::newRow("unknown-class") << QByteArray(
-            "{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":{\"t\":\"record\",\"class\":\"Nope\",\"v\":{}}}}");
+        QTest::newRow("unknown-class")
+            << QByteArray("{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":{\"t\":"
+                          "\"record\",\"class\":\"Nope\",\"v\":{}}}}");
         QTest::newRow("empty-file") << QByteArray();
     }
     void unreadableStore_isKeptAsideAndNeverOverwritten()
@@ -126,7 +136,8 @@ private slots:
         QFile f(aside);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("SettingsStore: unreadable store kept aside as ")));
+        QVERIFY(
+            TestEnv::logText().contains(QStringLiteral("SettingsStore: unreadable store kept aside as ")));
         // The app goes on with defaults and writes a new store beside the kept one.
         s.setValue(QStringLiteral("k"), true);
         QVERIFY(s.flush());
@@ -150,7 +161,8 @@ private slots:
         AtomicFile::setFailAfterBytesForTests(64);
         TestEnv::clearLog();
         QVERIFY(!s.flush());
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("SettingsStore: flush failed: No space left on device")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("SettingsStore: flush failed: No space left on device")));
         AtomicFile::setFailAfterBytesForTests(-1);
 
         SettingsStore reread(SettingsStore::DEFAULT_NAME, folder);

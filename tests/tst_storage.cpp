@@ -38,8 +38,8 @@ private slots:
         QCOMPARE(m.langSelected(), 0);
         QCOMPARE(m.userSelected, 0);
         QCOMPARE(m.leadCounter, 0);
-        QVERIFY(!m.debug && !m.sendAPIData && !m.dbEnabled && !m.sendContentEnabled && !m.customerModeEnabled &&
-                !m.multimediaMode && !m.dbReady);
+        QVERIFY(!m.debug && !m.sendAPIData && !m.dbEnabled && !m.sendContentEnabled &&
+                !m.customerModeEnabled && !m.multimediaMode && !m.dbReady);
         QVERIFY(m.sendImages);
         QCOMPARE(m.customerModeTimer1, 10.0);
         QCOMPARE(m.customerModeTimer2, 10.0);
@@ -50,7 +50,8 @@ private slots:
         QVERIFY(m.password.isNull() && m.user.isNull() && m.customer.isNull() && m.uploadPass.isNull());
         QVERIFY(m.layout.isEmpty() && m.colors.isEmpty() && m.content.isEmpty());
         const QString log = TestEnv::logText();
-        QVERIFY(log.contains(QStringLiteral("StorageController: loadData ERROR: no password digest is stored")));
+        QVERIFY(
+            log.contains(QStringLiteral("StorageController: loadData ERROR: no password digest is stored")));
         QVERIFY(log.contains(QStringLiteral("StorageController: loadLead: no lead found")));
         QVERIFY(log.contains(QStringLiteral("StorageController: loading done. customer: user: leads:0")));
     }
@@ -59,7 +60,8 @@ private slots:
     {
         Model &m = Model::getInstance();
         StorageController &sc = StorageController::getInstance();
-        m.sheets->setItems({xml("<sheet><sheetName>A</sheetName></sheet>"), xml("<sheet><sheetName>B</sheetName></sheet>")});
+        m.sheets->setItems(
+            {xml("<sheet><sheetName>A</sheetName></sheet>"), xml("<sheet><sheetName>B</sheetName></sheet>")});
         m.languages->setItems({xml(R"(<language lang="de-DE" name="Deutsch" lang_id="2"/>)"),
                                xml(R"(<language lang="en-GB" name="English" lang_id="1"/>)")});
         m.users->setItems({xml(R"(<user username="anna"/>)")});
@@ -82,9 +84,10 @@ private slots:
         m.multimediaMode = true;
         m.content = xml("<contents><file md5hash=\"h\">x</file></contents>");
         m.fileList = xml("<fileList><f md5hash=\"h1\"/><f md5hash=\"h2\"/></fileList>");
-        m.localFiles.insert(QStringLiteral("h"), LocalFileRecord{QStringLiteral("/c/x.pdf"), QStringLiteral("/c/x.pdf"),
-                                                                 QStringLiteral("file:///c/x.pdf"), QStringLiteral("logo"),
-                                                                 QStringLiteral("true")});
+        m.localFiles.insert(QStringLiteral("h"),
+                            LocalFileRecord{QStringLiteral("/c/x.pdf"), QStringLiteral("/c/x.pdf"),
+                                            QStringLiteral("file:///c/x.pdf"), QStringLiteral("logo"),
+                                            QStringLiteral("true")});
         m.localDBTables = {DBTableReference{QStringLiteral("t"), 3, 100, 12}};
         m.user = QStringLiteral("anna");
         m.customer = QStringLiteral("acme");
@@ -109,7 +112,8 @@ private slots:
         m.colors = m.layout = m.ocrLanguages = m.content = m.fileList = XmlElement();
         m.serverURL = m.uploadPass = m.deletePass = m.deleteLeadPass = m.customerModePassword = QString();
         m.user = m.customer = m.password = m.lastUpdate = QString();
-        m.debug = m.sendAPIData = m.dbEnabled = m.sendContentEnabled = m.customerModeEnabled = m.multimediaMode = false;
+        m.debug = m.sendAPIData = m.dbEnabled = m.sendContentEnabled = m.customerModeEnabled =
+            m.multimediaMode = false;
         m.dbReady = false;
         m.sendImages = true;
         m.customerModeTimer1 = m.customerModeTimer2 = 10;
@@ -145,15 +149,16 @@ private slots:
         QCOMPARE(m.fileList.node().select_nodes("*").size(), size_t(2));
         QCOMPARE(m.localFiles.value(QStringLiteral("h")).asset_name, QStringLiteral("logo"));
         QCOMPARE(m.getFileURL(QStringLiteral("h")), QStringLiteral("file:///c/x.pdf"));
-        QCOMPARE(m.localDBTables, (QList<DBTableReference>{DBTableReference{QStringLiteral("t"), 3, 100, 12}}));
+        QCOMPARE(m.localDBTables,
+                 (QList<DBTableReference>{DBTableReference{QStringLiteral("t"), 3, 100, 12}}));
         QCOMPARE(m.user, QStringLiteral("anna"));
         QCOMPARE(m.customer, QStringLiteral("acme"));
         QCOMPARE(m.password, Digest::sha256HexUtf8(QStringLiteral("pw")));
         QCOMPARE(m.leadCounter, 9);
         QCOMPARE(m.lastUpdate, QStringLiteral("01/02/2025 10:00"));
-        QVERIFY(TestEnv::logText().contains(
-            QStringLiteral("StorageController: loadData  so.data.leads:object so.data.user:anna so.data.customer:acme "
-                           "so.data.password.length:64\n")));
+        QVERIFY(TestEnv::logText().contains(QStringLiteral(
+            "StorageController: loadData  so.data.leads:object so.data.user:anna so.data.customer:acme "
+            "so.data.password.length:64\n")));
         // The plain store holds no secret.
         const QString plain = TestEnv::readFile(sc.store().filePath());
         QVERIFY(!plain.contains(QStringLiteral("\"del\"")) && !plain.contains(m.password));
@@ -182,8 +187,9 @@ private slots:
         TestEnv::clearLog();
         StorageController::getInstance().saveStatus();
         const QString log = TestEnv::logText();
-        QVERIFY(log.contains(QStringLiteral("\tStorageController: saveStatus  model.leads.data:object length:0 "
-                                            "model.user:anna model.customer:acme\n")));
+        QVERIFY(
+            log.contains(QStringLiteral("\tStorageController: saveStatus  model.leads.data:object length:0 "
+                                        "model.user:anna model.customer:acme\n")));
         QVERIFY(log.contains(QStringLiteral("\tStorageController: saveStatus end\n")));
     }
 };

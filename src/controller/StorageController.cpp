@@ -18,13 +18,25 @@
 #include <QUrl>
 
 namespace {
-void log(const QString &msg) { Logger::getInstance().log(msg); }
+void log(const QString &msg)
+{
+    Logger::getInstance().log(msg);
+}
 
-QVariant textValue(const QString &s) { return s.isNull() ? QVariant::fromValue(nullptr) : QVariant(s); }
-QString readText(const QVariant &v) { return SettingsStore::isNull(v) ? QString() : v.toString(); }
+QVariant textValue(const QString &s)
+{
+    return s.isNull() ? QVariant::fromValue(nullptr) : QVariant(s);
+}
+QString readText(const QVariant &v)
+{
+    return SettingsStore::isNull(v) ? QString() : v.toString();
+}
 
 // XML documents are stored as their text, or none when unset.
-QVariant xmlValue(const XmlElement &e) { return e.isNull() ? QVariant::fromValue(nullptr) : QVariant(e.toString()); }
+QVariant xmlValue(const XmlElement &e)
+{
+    return e.isNull() ? QVariant::fromValue(nullptr) : QVariant(e.toString());
+}
 XmlElement readXml(const QVariant &v)
 {
     const QString text = readText(v);
@@ -121,17 +133,18 @@ void StorageController::registerRecordTypes()
     SettingsStore::registerRecord<LeadReference>(
         QString::fromLatin1(LeadReference::CLASS_NAME),
         [](const LeadReference &r) {
-            return QVariantMap{{QStringLiteral("id"), textValue(r.id)},
-                               {QStringLiteral("name"), textValue(r.name)},
-                               {QStringLiteral("created"), textValue(r.created)},
-                               {QStringLiteral("createdShort"), textValue(r.createdShort)},
-                               {QStringLiteral("fileURL"), textValue(r.fileURL)},
-                               {QStringLiteral("status"), textValue(r.status)},
-                               {QStringLiteral("md5"), textValue(r.md5)},
-                               {QStringLiteral("num"), r.num.isValid() ? r.num : QVariant::fromValue(nullptr)},
-                               {QStringLiteral("previewURL"), textValue(r.previewURL)},
-                               {QStringLiteral("overviewLine1"), textValue(r.overviewLine1)},
-                               {QStringLiteral("overviewLine2"), textValue(r.overviewLine2)}};
+            return QVariantMap{
+                {QStringLiteral("id"), textValue(r.id)},
+                {QStringLiteral("name"), textValue(r.name)},
+                {QStringLiteral("created"), textValue(r.created)},
+                {QStringLiteral("createdShort"), textValue(r.createdShort)},
+                {QStringLiteral("fileURL"), textValue(r.fileURL)},
+                {QStringLiteral("status"), textValue(r.status)},
+                {QStringLiteral("md5"), textValue(r.md5)},
+                {QStringLiteral("num"), r.num.isValid() ? r.num : QVariant::fromValue(nullptr)},
+                {QStringLiteral("previewURL"), textValue(r.previewURL)},
+                {QStringLiteral("overviewLine1"), textValue(r.overviewLine1)},
+                {QStringLiteral("overviewLine2"), textValue(r.overviewLine2)}};
         },
         [](const QVariantMap &m) {
             LeadReference r;
@@ -204,7 +217,10 @@ ProtectedStorage *StorageController::protectedStorage()
     return m_keychain.get();
 }
 
-bool StorageController::flushStore() { return m_store->flush(); }
+bool StorageController::flushStore()
+{
+    return m_store->flush();
+}
 
 void StorageController::storeSecret(const QString &key, const QString &value)
 {
@@ -213,7 +229,8 @@ void StorageController::storeSecret(const QString &key, const QString &value)
     if (Model::isUnreadableSecret(value))
         return;
     const auto cached = m_secretCache.constFind(key);
-    const bool unchanged = cached != m_secretCache.constEnd() && *cached == value && cached->isNull() == value.isNull();
+    const bool unchanged =
+        cached != m_secretCache.constEnd() && *cached == value && cached->isNull() == value.isNull();
     QString error;
     if (value.isEmpty()) {
         if (value.isNull())
@@ -221,8 +238,8 @@ void StorageController::storeSecret(const QString &key, const QString &value)
         else
             m_store->setValue(stateKey, QStringLiteral("empty"));
         if (!unchanged && !protectedStorage()->remove(key, &error))
-            log(QStringLiteral("StorageController: protected storage: cannot remove ") + key + QStringLiteral(": ") +
-                error);
+            log(QStringLiteral("StorageController: protected storage: cannot remove ") + key +
+                QStringLiteral(": ") + error);
         m_secretCache.insert(key, value);
         return;
     }
@@ -235,8 +252,9 @@ void StorageController::storeSecret(const QString &key, const QString &value)
         m_secretCache.insert(key, value);
     } else {
         m_secretCache.remove(key);
-        log(QStringLiteral("StorageController: protected storage: cannot store ") + key + QStringLiteral(" (length ") +
-            QString::number(value.size()) + QStringLiteral("), kept for this session only: ") + error);
+        log(QStringLiteral("StorageController: protected storage: cannot store ") + key +
+            QStringLiteral(" (length ") + QString::number(value.size()) +
+            QStringLiteral("), kept for this session only: ") + error);
     }
 }
 
@@ -301,7 +319,8 @@ bool StorageController::saveContent()
 bool StorageController::saveDB()
 {
     log(QStringLiteral("StorageController: saveDB"));
-    m_store->setValue(QStringLiteral("localDBTables"), SettingsStore::toList(Model::getInstance().localDBTables));
+    m_store->setValue(QStringLiteral("localDBTables"),
+                      SettingsStore::toList(Model::getInstance().localDBTables));
     return flushStore();
 }
 
@@ -319,8 +338,8 @@ bool StorageController::saveStatus()
 {
     Model &m = Model::getInstance();
     log(QStringLiteral("StorageController: saveStatus  model.leads.data:object length:") +
-        QString::number(m.leads->size()) + QStringLiteral(" model.user:") + m.user + QStringLiteral(" model.customer:") +
-        m.customer);
+        QString::number(m.leads->size()) + QStringLiteral(" model.user:") + m.user +
+        QStringLiteral(" model.customer:") + m.customer);
     saveCurrentLead();
     SettingsStore &s = *m_store;
     s.setValue(QStringLiteral("sheetSelected"), m.sheetSelected);
@@ -356,9 +375,11 @@ void StorageController::loadData()
         log(QStringLiteral("StorageController: loadData ERROR: the password digest cannot be read"));
     } else {
         log(QStringLiteral("StorageController: loadData  so.data.leads:") +
-            (storedLeads.typeId() == QMetaType::QVariantList ? QStringLiteral("object") : QStringLiteral("undefined")) +
-            QStringLiteral(" so.data.user:") + text("user") + QStringLiteral(" so.data.customer:") + text("customer") +
-            QStringLiteral(" so.data.password.length:") + QString::number(password.size()));
+            (storedLeads.typeId() == QMetaType::QVariantList ? QStringLiteral("object")
+                                                             : QStringLiteral("undefined")) +
+            QStringLiteral(" so.data.user:") + text("user") + QStringLiteral(" so.data.customer:") +
+            text("customer") + QStringLiteral(" so.data.password.length:") +
+            QString::number(password.size()));
     }
 
     m.sheets->setItems(readXmlList(value("sheets")));
@@ -413,11 +434,14 @@ void StorageController::loadData()
     if (SettingsStore::isNumber(value("customerModeTimer2")))
         m.customerModeTimer2 = value("customerModeTimer2").toDouble();
     m.multimediaMode = flag("multimediaMode");
-    log(QStringLiteral("StorageController: loading done. customer:") + m.customer + QStringLiteral(" user:") + m.user +
-        QStringLiteral(" leads:") + QString::number(m.leads->size()));
+    log(QStringLiteral("StorageController: loading done. customer:") + m.customer + QStringLiteral(" user:") +
+        m.user + QStringLiteral(" leads:") + QString::number(m.leads->size()));
 }
 
-QString StorageController::leadFileURL(const QString &path) { return QUrl::fromLocalFile(path).toString(); }
+QString StorageController::leadFileURL(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
 
 QString StorageController::leadFilePath(const QString &fileURL)
 {
@@ -485,7 +509,8 @@ void StorageController::createNewLead()
         pugi::xml_node root = doc.node();
         const QString name = QStringLiteral("Lead ") + QString::number(m.leadCounter);
         const QString created = DateUtil::toW3CDTF(moment);
-        const QString createdShort = QLocale(QStringLiteral("en-GB")).toString(moment.toLocalTime(), QLocale::ShortFormat);
+        const QString createdShort =
+            QLocale(QStringLiteral("en-GB")).toString(moment.toLocalTime(), QLocale::ShortFormat);
         Xml::setChildText(root, "createdShort", createdShort);
         Xml::setChildText(root, "created", created);
         Xml::setChildText(root, "name", name);
@@ -518,8 +543,9 @@ void StorageController::createNewLead()
         ref.fileURL = leadFileURL(path);
 
         log(QStringLiteral("StorageController: createNewLead name:") + name + QStringLiteral(" from:") +
-            Xml::childText(root, "sheetName") + QStringLiteral(" created:") + created + QStringLiteral(" id:") + id +
-            QStringLiteral(" deviceID:") + Xml::childText(root, "device_id") + QStringLiteral(" status:") + ref.status);
+            Xml::childText(root, "sheetName") + QStringLiteral(" created:") + created +
+            QStringLiteral(" id:") + id + QStringLiteral(" deviceID:") + Xml::childText(root, "device_id") +
+            QStringLiteral(" status:") + ref.status);
 
         m.currentLead = doc;
         m.leads->append(ref);
@@ -627,14 +653,15 @@ void StorageController::deleteSelectedLead()
         for (const pugi::xpath_node &x : root.select_nodes(".//field")) {
             const pugi::xml_node field = x.node();
             const QString type = Xml::childText(field, "type");
-            if (type != QLatin1String("card") && type != QLatin1String("sketch") && type != QLatin1String("Signature") &&
-                type != QLatin1String("foto"))
+            if (type != QLatin1String("card") && type != QLatin1String("sketch") &&
+                type != QLatin1String("Signature") && type != QLatin1String("foto"))
                 continue;
             for (const char *child : {"imageFileName", "thumbFileName"}) {
                 // A name that is not a bare file name counts as a missing file.
                 const QString path = FileNames::pathInFolder(m.imageDirectory, Xml::childText(field, child));
                 if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
-                    log(QStringLiteral("StorageController: DELETE LEAD: cannot delete ") + QFileInfo(path).fileName());
+                    log(QStringLiteral("StorageController: DELETE LEAD: cannot delete ") +
+                        QFileInfo(path).fileName());
             }
         }
     }

@@ -22,7 +22,10 @@ void syncFolder(const QString &folder)
 
 namespace AtomicFile {
 
-void setFailAfterBytesForTests(qint64 bytes) { g_failAfter = bytes; }
+void setFailAfterBytesForTests(qint64 bytes)
+{
+    g_failAfter = bytes;
+}
 
 bool write(const QString &path, const QByteArray &data, QString *error)
 {

@@ -19,7 +19,10 @@ QNetworkAccessManager *Http::manager()
     return m_own;
 }
 
-void Http::setManager(QNetworkAccessManager *manager) { m_injected = manager; }
+void Http::setManager(QNetworkAccessManager *manager)
+{
+    m_injected = manager;
+}
 
 QByteArray Http::formEncode(const HttpParams &pairs)
 {
@@ -52,7 +55,8 @@ QString Http::loggableUrl(const QUrl &url)
 
 QString Http::stripUrlQueries(const QString &text)
 {
-    static const QRegularExpression withQuery(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://[^\s?#]*)[?#]\S*)"));
+    static const QRegularExpression withQuery(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://[^\s?#]*)[?#]\S*)"));
     QString out = text;
     out.replace(withQuery, QStringLiteral("\\1"));
     return out;

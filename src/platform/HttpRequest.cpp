@@ -20,7 +20,8 @@ QByteArray quoted(const QString &s)
 }
 } // namespace
 
-HttpRequest::HttpRequest(Kind kind, const QUrl &url, QObject *parent) : QObject(parent), m_kind(kind), m_url(url)
+HttpRequest::HttpRequest(Kind kind, const QUrl &url, QObject *parent)
+    : QObject(parent), m_kind(kind), m_url(url)
 {
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &HttpRequest::onStalled);
@@ -88,7 +89,8 @@ void HttpRequest::start()
         break;
     }
     case Kind::PostForm:
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
         m_reply = nam->post(request, m_formBody);
         break;
     case Kind::PostMultipart: {
@@ -108,10 +110,9 @@ void HttpRequest::start()
             multi->append(part);
         }
         QHttpPart filePart;
-        filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArrayLiteral("form-data; name=") +
-                                                                          quoted(m_file.fieldName) +
-                                                                          QByteArrayLiteral("; filename=") +
-                                                                          quoted(m_file.fileName));
+        filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QByteArrayLiteral("form-data; name=") + quoted(m_file.fieldName) +
+                               QByteArrayLiteral("; filename=") + quoted(m_file.fileName));
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, m_file.contentType);
         filePart.setBodyDevice(file);
         multi->append(filePart);
@@ -207,8 +208,10 @@ void HttpRequest::onFinished()
     // A compressed body is counted after decompression, so its length cannot be compared.
     const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && (encoding.isEmpty() || encoding == "identity") && m_received != length.toLongLong())
-        return fail(QStringLiteral("reply cut short: %1 of %2 bytes").arg(m_received).arg(length.toLongLong()));
+    if (length.isValid() && (encoding.isEmpty() || encoding == "identity") &&
+        m_received != length.toLongLong())
+        return fail(
+            QStringLiteral("reply cut short: %1 of %2 bytes").arg(m_received).arg(length.toLongLong()));
     if (m_kind == Kind::Download && m_target && !m_target->commit())
         return fail(QStringLiteral("cannot write file: ") + m_target->errorString());
     succeed();

@@ -70,7 +70,13 @@ signals:
     void finished();
 
 private:
-    enum class Kind { Get, PostForm, PostMultipart, Download };
+    enum class Kind
+    {
+        Get,
+        PostForm,
+        PostMultipart,
+        Download
+    };
     HttpRequest(Kind kind, const QUrl &url, QObject *parent);
 
     void onReadyRead();

@@ -2,7 +2,8 @@
 
 const QStringList &ProtectedStorage::keys()
 {
-    static const QStringList k{QStringLiteral("password"), QStringLiteral("uploadPass"), QStringLiteral("deletePass"),
-                               QStringLiteral("deleteLeadPass"), QStringLiteral("customerModePassword")};
+    static const QStringList k{QStringLiteral("password"), QStringLiteral("uploadPass"),
+                               QStringLiteral("deletePass"), QStringLiteral("deleteLeadPass"),
+                               QStringLiteral("customerModePassword")};
     return k;
 }

@@ -8,7 +8,8 @@
 class ProtectedStorage
 {
 public:
-    enum class Status {
+    enum class Status
+    {
         Ok,
         // The storage answered: there is no value under the key.
         NotFound,

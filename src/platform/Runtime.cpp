@@ -107,10 +107,11 @@ Runtime::DeviceClass Runtime::classifyDevice(QSize stage, QSize fullScreenPx, do
 QString Runtime::checkDeviceLogLine(const DeviceClass &device, double dpi, QSize stage)
 {
     auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-    return QStringLiteral("Main: checkDevice: screenDPI:") + QString::number(dpi) + QStringLiteral(" isPhone:") +
-           flag(device.isPhone) + QStringLiteral(" isPhoneXPortrait:") + flag(device.isPhoneXPortrait) +
-           QStringLiteral(" isPhoneXLandscape:") + flag(device.isPhoneXLandscape) + QStringLiteral(" width:") +
-           QString::number(stage.width()) + QStringLiteral(" height:") + QString::number(stage.height());
+    return QStringLiteral("Main: checkDevice: screenDPI:") + QString::number(dpi) +
+           QStringLiteral(" isPhone:") + flag(device.isPhone) + QStringLiteral(" isPhoneXPortrait:") +
+           flag(device.isPhoneXPortrait) + QStringLiteral(" isPhoneXLandscape:") +
+           flag(device.isPhoneXLandscape) + QStringLiteral(" width:") + QString::number(stage.width()) +
+           QStringLiteral(" height:") + QString::number(stage.height());
 }
 
 QSize Runtime::stageSize() const
@@ -143,9 +144,15 @@ void Runtime::clearOverrides()
     m_dpi.reset();
 }
 
-QString Runtime::osText() { return QSysInfo::prettyProductName(); }
+QString Runtime::osText()
+{
+    return QSysInfo::prettyProductName();
+}
 
-QString Runtime::runtimeText() { return QStringLiteral("Qt ") + QString::fromLatin1(qVersion()); }
+QString Runtime::runtimeText()
+{
+    return QStringLiteral("Qt ") + QString::fromLatin1(qVersion());
+}
 
 QString Runtime::deviceId()
 {

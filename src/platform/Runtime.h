@@ -35,7 +35,11 @@ public:
         QStringList errors;
     };
 
-    enum class IdleMode { Normal, KeepAwake };
+    enum class IdleMode
+    {
+        Normal,
+        KeepAwake
+    };
 
     static Runtime &getInstance();
 
@@ -47,7 +51,8 @@ public:
     // density is its size in inches; 5.6 or more is a tablet. The stages 1125x2436, 750x1624 and 1242x2688
     // are tall phones in portrait, the same turned in landscape, whatever the size in inches.
     static DeviceClass classifyDevice(QSize stage, QSize fullScreenPx, double dpi);
-    // "Main: checkDevice: screenDPI:<dpi> isPhone:<b> isPhoneXPortrait:<b> isPhoneXLandscape:<b> width:<w> height:<h>"
+    // "Main: checkDevice: screenDPI:<dpi> isPhone:<b> isPhoneXPortrait:<b> isPhoneXLandscape:<b> width:<w>
+    // height:<h>"
     static QString checkDeviceLogLine(const DeviceClass &device, double dpi, QSize stage);
 
     // The stage: the override when set, else the primary screen's size in logical pixels.

@@ -26,14 +26,20 @@ const SettingsStore::RecordCodec *codecForType(QMetaType type)
     return nullptr;
 }
 
-QJsonObject tagged(const char *tag) { return QJsonObject{{QStringLiteral("t"), QString::fromLatin1(tag)}}; }
+QJsonObject tagged(const char *tag)
+{
+    return QJsonObject{{QStringLiteral("t"), QString::fromLatin1(tag)}};
+}
 QJsonObject tagged(const char *tag, const QJsonValue &v)
 {
     return QJsonObject{{QStringLiteral("t"), QString::fromLatin1(tag)}, {QStringLiteral("v"), v}};
 }
 } // namespace
 
-void SettingsStore::registerRecord(const RecordCodec &codec) { codecsByName().insert(codec.className, codec); }
+void SettingsStore::registerRecord(const RecordCodec &codec)
+{
+    codecsByName().insert(codec.className, codec);
+}
 
 SettingsStore::SettingsStore(const QString &name, const QString &folder) : m_name(name)
 {
@@ -42,7 +48,10 @@ SettingsStore::SettingsStore(const QString &name, const QString &folder) : m_nam
     m_path = QDir(dir).filePath(name + QStringLiteral(".json"));
 }
 
-bool SettingsStore::isNull(const QVariant &v) { return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Nullptr; }
+bool SettingsStore::isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Nullptr;
+}
 
 bool SettingsStore::isNumber(const QVariant &v)
 {
@@ -213,11 +222,12 @@ bool SettingsStore::keepAside(const QString &reason)
     if (QFile::rename(m_path, aside)) {
         m_asidePath = aside;
         Logger::getInstance().log(QStringLiteral("SettingsStore: unreadable store kept aside as ") + aside +
-                                  QStringLiteral(" (") + reason + QStringLiteral("); starting with defaults"));
+                                  QStringLiteral(" (") + reason +
+                                  QStringLiteral("); starting with defaults"));
     } else {
         m_writeBlocked = true;
-        Logger::getInstance().log(QStringLiteral("SettingsStore: unreadable store ") + m_path + QStringLiteral(" (") +
-                                  reason +
+        Logger::getInstance().log(QStringLiteral("SettingsStore: unreadable store ") + m_path +
+                                  QStringLiteral(" (") + reason +
                                   QStringLiteral(") could not be moved aside; it will not be overwritten"));
     }
     return false;
@@ -226,7 +236,8 @@ bool SettingsStore::keepAside(const QString &reason)
 bool SettingsStore::flush()
 {
     if (m_writeBlocked) {
-        Logger::getInstance().log(QStringLiteral("SettingsStore: flush refused, the unreadable store is kept"));
+        Logger::getInstance().log(
+            QStringLiteral("SettingsStore: flush refused, the unreadable store is kept"));
         return false;
     }
     QJsonObject values;

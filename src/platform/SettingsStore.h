@@ -50,9 +50,10 @@ public:
     static void registerRecord(const QString &className, std::function<QVariantMap(const T &)> toFields,
                                std::function<T(const QVariantMap &)> fromFields)
     {
-        registerRecord(RecordCodec{className, QMetaType::fromType<T>(),
-                                   [toFields](const QVariant &v) { return toFields(v.value<T>()); },
-                                   [fromFields](const QVariantMap &m) { return QVariant::fromValue(fromFields(m)); }});
+        registerRecord(
+            RecordCodec{className, QMetaType::fromType<T>(),
+                        [toFields](const QVariant &v) { return toFields(v.value<T>()); },
+                        [fromFields](const QVariantMap &m) { return QVariant::fromValue(fromFields(m)); }});
     }
 
     explicit SettingsStore(const QString &name = DEFAULT_NAME, const QString &folder = QString());
@@ -78,8 +79,7 @@ public:
     // A stored number: "number" or "integer".
     static bool isNumber(const QVariant &v);
     // The elements of a stored list that are records of type T.
-    template<class T>
-    static QList<T> records(const QVariant &list)
+    template<class T> static QList<T> records(const QVariant &list)
     {
         QList<T> out;
         for (const QVariant &v : list.toList())
@@ -87,8 +87,7 @@ public:
                 out.append(v.value<T>());
         return out;
     }
-    template<class T>
-    static QVariantList toList(const QList<T> &records)
+    template<class T> static QVariantList toList(const QList<T> &records)
     {
         QVariantList out;
         for (const T &r : records)

@@ -4,7 +4,10 @@
 #include <optional>
 
 namespace {
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 // A whole number of ASCII digits only; no sign, no blanks.
 std::optional<int> readNumber(const QString &s)

@@ -27,7 +27,10 @@ Logger &Logger::getInstance()
 // The last popup is left to the end of the process: widgets must not be deleted after the application.
 Logger::~Logger() = default;
 
-ServicePopup *Logger::uploadPopup() const { return m_popup.data(); }
+ServicePopup *Logger::uploadPopup() const
+{
+    return m_popup.data();
+}
 
 void Logger::init()
 {
@@ -45,8 +48,9 @@ QString Logger::formatLine(const QString &version, const QDateTime &now, const Q
                              .arg(QChar(offset < 0 ? u'-' : u'+'))
                              .arg(absOffset / 60, 2, 10, QLatin1Char('0'))
                              .arg(absOffset % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("Boothwise ") + version + u'\t' + c.toString(now.date(), QStringLiteral("ddd MMM d yyyy")) +
-           u' ' + c.toString(now.time(), QStringLiteral("HH:mm:ss")) + u' ' + zone + u'\t' + msg + u'\n';
+    return QStringLiteral("Boothwise ") + version + u'\t' +
+           c.toString(now.date(), QStringLiteral("ddd MMM d yyyy")) + u' ' +
+           c.toString(now.time(), QStringLiteral("HH:mm:ss")) + u' ' + zone + u'\t' + msg + u'\n';
 }
 
 QString Logger::lastCharacters(const QString &text, qsizetype keep)
@@ -98,9 +102,9 @@ void Logger::cutIfTooLarge()
 void Logger::upload()
 {
     Model &model = Model::getInstance();
-    const QString editor =
-        model.users->inRange(model.userSelected) ? Xml::attr(model.users->at(model.userSelected).node(), "username")
-                                                 : QString();
+    const QString editor = model.users->inRange(model.userSelected)
+                               ? Xml::attr(model.users->at(model.userSelected).node(), "username")
+                               : QString();
     log(QStringLiteral("Upload Logfile. Customer:") + model.customer + QStringLiteral(" User:") + model.user +
         QStringLiteral(" Editor:") + editor + QStringLiteral(" Device:") +
         (model.deviceId.isNull() ? QStringLiteral("null") : model.deviceId) + QStringLiteral(" OS:") +
@@ -127,7 +131,8 @@ void Logger::upload()
         return;
     }
     // Logging goes on during the upload, so the request sends a copy taken now.
-    auto snapshot = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-log-XXXXXX")));
+    auto snapshot = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-log-XXXXXX")));
     QFile source(file);
     bool copied = false;
     if (source.open(QIODevice::ReadOnly) && snapshot->open()) {
@@ -143,7 +148,8 @@ void Logger::upload()
     }
 
     HttpRequest *request = HttpRequest::postMultipart(
-        base + UPLOAD_PATH, {{QStringLiteral("customer"), model.customer}, {QStringLiteral("user"), model.user}},
+        base + UPLOAD_PATH,
+        {{QStringLiteral("customer"), model.customer}, {QStringLiteral("user"), model.user}},
         {snapshot->fileName(), FILE_NAME});
     snapshot.release()->setParent(request); // removed with the request
     connect(request, &HttpRequest::progress, this, [popup](qint64 sent, qint64 total) {
@@ -161,7 +167,8 @@ void Logger::upload()
                                   Model::getInstance().text(QStringLiteral("sendLogPopupSublineDone")));
     });
     connect(request, &HttpRequest::failed, this, [this, showFailure, request](const QString &error) {
-        log(QStringLiteral("Logger: uploadError: ") + error + QStringLiteral(" url:") + request->loggableUrl());
+        log(QStringLiteral("Logger: uploadError: ") + error + QStringLiteral(" url:") +
+            request->loggableUrl());
         showFailure();
     });
     if (popup)

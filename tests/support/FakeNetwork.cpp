@@ -26,7 +26,8 @@ FakeResponse FakeResponse::stall()
     return r;
 }
 
-QNetworkReply *FakeNetwork::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
+QNetworkReply *FakeNetwork::createRequest(Operation op, const QNetworkRequest &request,
+                                          QIODevice *outgoingData)
 {
     FakeRequest record{op, request, outgoingData ? outgoingData->readAll() : QByteArray()};
     requests.append(record);

@@ -12,7 +12,12 @@
 // body cut short of its Content-Length, or a stall (no byte ever moves). Requests are recorded.
 struct FakeResponse
 {
-    enum class Kind { Reply, Error, Stall };
+    enum class Kind
+    {
+        Reply,
+        Error,
+        Stall
+    };
     Kind kind = Kind::Reply;
     int status = 200;
     QByteArray body;
@@ -55,7 +60,8 @@ public:
     static QMap<QString, MultipartPart> parseMultipart(const FakeRequest &request);
 
 protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override;
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override;
 };
 
 class FakeReply : public QNetworkReply

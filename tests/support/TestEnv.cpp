@@ -27,13 +27,25 @@ QString isolate()
     return g_home;
 }
 
-QString home() { return g_home; }
+QString home()
+{
+    return g_home;
+}
 
-QString logText() { return readFile(Logger::getInstance().file); }
+QString logText()
+{
+    return readFile(Logger::getInstance().file);
+}
 
-void clearLog() { QFile::remove(Logger::getInstance().file); }
+void clearLog()
+{
+    QFile::remove(Logger::getInstance().file);
+}
 
-QString fixture(const QString &name) { return QStringLiteral(BOOTHWISE_FIXTURES "/") + name; }
+QString fixture(const QString &name)
+{
+    return QStringLiteral(BOOTHWISE_FIXTURES "/") + name;
+}
 
 QString readFile(const QString &path)
 {

@@ -11,8 +11,8 @@
 // Two layers exist:
 // 1. The form encoding of every query and `application/x-www-form-urlencoded` body: "+" is a blank and
 //    "%XX" one byte; the bytes are UTF-8. We decode this ourselves from the raw target and body, because the
-//    HTTP library's own parameter map also turns "%uXXXX" into characters, which a form decoder must not do,
-//    and refuses form bodies above 8 KB (lead documents are larger).
+//    HTTP library's own parameter map (0.11) leaves "+" in queries as it is, turns "%uXXXX" into characters,
+//    which a form decoder must not do, and answers form bodies above 8 KB with 413 (lead documents are larger).
 // 2. The app's escape encoding, put on some values *before* their form encoding (customer, user, pw,
 //    apidata, qrData). Its inverse works on UTF-16 code units: "%uXXXX" is one code unit, "%XX" the code unit
 //    0x00XX (Latin-1, not a UTF-8 byte); everything else stays. The server unescapes exactly those values it
