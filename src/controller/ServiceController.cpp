@@ -31,6 +31,8 @@ ServiceController &ServiceController::getInstance()
 // The popup is left to the end of the process: widgets must not be deleted after the application.
 ServiceController::ServiceController() : m_popup(new ServicePopup()) {}
 
+ServicePopup *ServiceController::popup() const { return m_popup.data(); }
+
 void ServiceController::resetPopup()
 {
     if (m_popup) {
