@@ -1,7 +1,12 @@
 #include "Theme.h"
 
 #include "Model.h"
+#include "kit/ButtonGroup.h"
+#include "kit/DateTimeSpinner.h"
+#include "kit/Panel.h"
+#include "kit/ToggleSwitch.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/Runtime.h"
 #include "utils/ColorUtil.h"
 #include "utils/XmlUtil.h"
 
@@ -21,6 +26,11 @@ Theme::Theme(bool scaleToDPI) : MobileTheme(scaleToDPI), m_model(Model::getInsta
 {
     // The embedded resources also make "SourceSansPro", the face of linked text, resolve to this font.
     setFontName(uiFontFamilyName());
+    // The device class was settled before the theme is created; the density comes from the runtime.
+    const Runtime &runtime = Runtime::getInstance();
+    initialize(runtime.screenDpi(), !m_model.isPhone);
+    const Runtime::DeviceClass device = runtime.deviceClass();
+    m_screenIsTablet = device.densityUnknown || device.inches >= Runtime::TABLET_MIN_INCHES;
 }
 
 Theme::~Theme() = default;
@@ -216,7 +226,7 @@ void Theme::initializeStyleProviders()
     // The ready-made look of panels and headers, replaced.
     r.setDefault(QStringLiteral("Panel"), fn(&Theme::panelInitializer));
     r.setDefault(QStringLiteral("Header"), fn(&Theme::headerInitializer));
-    r.add(QStringLiteral("Header"), KIT_HEADER_WITHOUT_BACKGROUND, fn(&Theme::headerWithoutBackgroundInitializer));
+    r.add(QStringLiteral("Header"), Panel::HEADER_STYLE_NAME, fn(&Theme::headerWithoutBackgroundInitializer));
 
     // Labels, in registration order.
     const QString label = QStringLiteral("Label");
@@ -265,10 +275,10 @@ void Theme::initializeStyleProviders()
     r.add(button, BUTTON_PICKER, fn(&Theme::buttonPickerInitializer));
     r.add(button, BUTTON_OCR_PICKER, fn(&Theme::ocrPickerInitializer));
     r.add(button, BUTTON_EDITOR_TEXT_LINK, fn(&Theme::buttonEditorTextLinkInitializer));
-    r.add(button, KIT_TOGGLE_SWITCH_THUMB, fn(&Theme::toggleSwitchThumbInitializer));
-    r.add(button, KIT_TOGGLE_SWITCH_ON_TRACK, fn(&Theme::toggleSwitchOnTrackInitializer));
-    r.add(button, KIT_TOGGLE_SWITCH_OFF_TRACK, fn(&Theme::toggleSwitchOffTrackInitializer));
-    r.add(button, KIT_BUTTON_GROUP_BUTTON, fn(&Theme::buttonBarButtonInitializer));
+    r.add(button, ToggleSwitch::THUMB_STYLE_NAME, fn(&Theme::toggleSwitchThumbInitializer));
+    r.add(button, ToggleSwitch::ON_TRACK_STYLE_NAME, fn(&Theme::toggleSwitchOnTrackInitializer));
+    r.add(button, ToggleSwitch::OFF_TRACK_STYLE_NAME, fn(&Theme::toggleSwitchOffTrackInitializer));
+    r.add(button, ButtonGroup::BUTTON_STYLE_NAME, fn(&Theme::buttonBarButtonInitializer));
 
     // Tabs.
     const QString tab = QStringLiteral("ToggleButton");
@@ -292,8 +302,8 @@ void Theme::initializeStyleProviders()
     r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_PICKER, fn(&Theme::pickerListItemRendererInitializer));
     r.add(KEY_DB_SEARCH_RENDERER, RENDERER_SEARCH_3, fn(&Theme::dbSearchRenderer3Initializer));
     r.add(KEY_DB_SEARCH_RENDERER_4COL, RENDERER_SEARCH_4, fn(&Theme::dbSearchRenderer4Initializer));
-    r.add(QStringLiteral("SpinnerList"), KIT_DATE_TIME_SPINNER_LIST, fn(&Theme::setSpinnerListStyle));
-    r.add(QStringLiteral("DefaultListItemRenderer"), KIT_DATE_TIME_SPINNER_LIST_ITEM_RENDERER,
+    r.add(QStringLiteral("SpinnerList"), QString(DateTimeSpinner::LIST_STYLE_NAME), fn(&Theme::setSpinnerListStyle));
+    r.add(QStringLiteral("DefaultListItemRenderer"), QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME),
           fn(&Theme::dateTimeSpinnerListItemRendererStyles));
     r.add(QStringLiteral("TextInput"), INPUT_DROPDOWN_SEARCH, fn(&Theme::setDropdownSearchInputStyles));
 }
