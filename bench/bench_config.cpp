@@ -1,6 +1,6 @@
-// Times applying a 5 MB configuration reply of 200 templates to the model and storing it (parse, apply, store),
-// against parsing the same bytes with pugixml alone as the floor.
-// Runs in a temporary HOME with QStandardPaths' test mode, so no user data is touched.
+// Times applying a 5 MB configuration reply of 200 templates to the model and storing it (parse, apply,
+// store), against parsing the same bytes with pugixml alone as the floor. Runs in a temporary HOME with
+// QStandardPaths' test mode, so no user data is touched.
 #include "Model.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
@@ -25,17 +25,21 @@ QByteArray sheet(int n)
     for (int cat = 0; cat < 4; ++cat) {
         out += "<cat><name><lang lang=\"en-GB\" value=\"Category " + QByteArray::number(cat) + "\"/></name>";
         for (int page = 0; page < 3; ++page) {
-            out += "<page><name><lang lang=\"en-GB\" value=\"Page\"/><lang lang=\"de-DE\" value=\"Seite\"/></name>"
+            out += "<page><name><lang lang=\"en-GB\" value=\"Page\"/><lang lang=\"de-DE\" "
+                   "value=\"Seite\"/></name>"
                    "<group><col>";
             for (int f = 0; f < 3; ++f, ++field) {
                 out += "<field><id>f" + QByteArray::number(field) + "</id><type>" +
-                       (f % 3 == 0 ? "Dropdown" : f % 3 == 1 ? "TextInput" : "CheckboxGroup") +
+                       (f % 3 == 0   ? "Dropdown"
+                        : f % 3 == 1 ? "TextInput"
+                                     : "CheckboxGroup") +
                        "</type><name><lang lang=\"en-GB\" value=\"Field name " + QByteArray::number(field) +
                        "\"/><lang lang=\"de-DE\" value=\"Feldname " + QByteArray::number(field) +
                        " mit Umlauten äöü\"/></name><mandatory>none</mandatory><options>";
                 for (int o = 0; o < 4; ++o)
-                    out += "<option><id>" + QByteArray::number(o) + "</id><name><lang lang=\"en-GB\" value=\"Option " +
-                           QByteArray::number(o) + "\"/><lang lang=\"de-DE\" value=\"Auswahl " + QByteArray::number(o) +
+                    out += "<option><id>" + QByteArray::number(o) +
+                           "</id><name><lang lang=\"en-GB\" value=\"Option " + QByteArray::number(o) +
+                           "\"/><lang lang=\"de-DE\" value=\"Auswahl " + QByteArray::number(o) +
                            "\"/></name></option>";
                 out += "</options></field>";
             }
@@ -59,7 +63,8 @@ QByteArray configReply(int sheets)
            "<layout><page><type>home</type></page><page><type>editor</type></page></layout><localization>";
     for (int k = 0; k < 300; ++k)
         out += "<key" + QByteArray::number(k) + "><res lang=\"en-GB\">Text " + QByteArray::number(k) +
-               "</res><res lang=\"de-DE\">Text " + QByteArray::number(k) + "</res></key" + QByteArray::number(k) + ">";
+               "</res><res lang=\"de-DE\">Text " + QByteArray::number(k) + "</res></key" +
+               QByteArray::number(k) + ">";
     return out + "</localization></config></result>";
 }
 
@@ -117,7 +122,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("configuration reply: %.1f MB, %d templates, %d runs\n", reply.size() / 1e6, m.sheets->size(), runs);
+    std::printf("configuration reply: %.1f MB, %d templates, %d runs\n", reply.size() / 1e6, m.sheets->size(),
+                runs);
     std::printf("parse + apply + store (median): %.1f ms\n", median(apply));
     std::printf("  of which XmlElement::parse:   %.1f ms\n", median(parseOnly));
     std::printf("  storing alone (saveConfig):   %.1f ms\n", median(saveOnly));

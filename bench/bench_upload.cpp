@@ -45,7 +45,10 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray quoted(const QString &s) { return '"' + s.toUtf8().replace('\\', "\\\\").replace('"', "\\\"") + '"'; }
+QByteArray quoted(const QString &s)
+{
+    return '"' + s.toUtf8().replace('\\', "\\\\").replace('"', "\\\"") + '"';
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,7 +63,8 @@ int main(int argc, char **argv)
 
     // The stand-in server on a free port.
     QProcess server;
-    const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-server/demo-server");
+    const QString binary =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-server/demo-server");
     server.start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--store"),
                           home.path() + QStringLiteral("/server-store")});
     // Stopped on every way out.
@@ -80,8 +84,9 @@ int main(int argc, char **argv)
     for (int tries = 0; tries < 100 && port == 0; ++tries) {
         server.waitForReadyRead(100);
         out += server.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption)
-                               .match(QString::fromUtf8(out));
+        const auto match =
+            QRegularExpression(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(out));
         if (match.hasMatch())
             port = match.captured(1).toInt();
         if (server.state() == QProcess::NotRunning)
@@ -113,12 +118,14 @@ int main(int argc, char **argv)
         const QString id = m.leads->at(m.leadSelected()).id;
         for (int k = 0; k < IMAGES; ++k) {
             QByteArray image(IMAGE_BYTES, Qt::Uninitialized);
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(image.data()), image.size() / 4);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(image.data()),
+                                                  image.size() / 4);
             const QString name = id + u'_' + QString::number(k) + QStringLiteral(".jpg");
             writeFile(QDir(m.imageDirectory).filePath(name), image);
             writeFile(QDir(curlDir).filePath(name), image);
-            Xml::setChildText(Xml::findDescendant(m.currentLead.node(), "field", "id", QLatin1String(IMAGE_FIELDS[k])),
-                              "imageFileName", name);
+            Xml::setChildText(
+                Xml::findDescendant(m.currentLead.node(), "field", "id", QLatin1String(IMAGE_FIELDS[k])),
+                "imageFileName", name);
         }
         storage.saveStatus();
         const QByteArray xml = readFile(QDir(m.leadDirectory).filePath(id + QStringLiteral(".xml")));
@@ -127,15 +134,17 @@ int main(int argc, char **argv)
         bytes += xml.size() + IMAGES * IMAGE_BYTES;
 
         curlConfig += "url = " + quoted(base + QStringLiteral("/manager/dorvella/get_lead.php")) +
-                      "\ndata-urlencode = " + quoted(QStringLiteral("xml@") + xmlPath) + "\noutput = \"/dev/null\"\nnext\n";
+                      "\ndata-urlencode = " + quoted(QStringLiteral("xml@") + xmlPath) +
+                      "\noutput = \"/dev/null\"\nnext\n";
         for (int k = 0; k < IMAGES; ++k) {
             const QString name = id + u'_' + QString::number(k) + QStringLiteral(".jpg");
-            curlConfig += "url = " + quoted(base + QStringLiteral("/manager/dorvella/get_lead_detail_img.php")) +
-                          "\nform = " + quoted(QStringLiteral("field_id=") + QLatin1String(IMAGE_FIELDS[k])) +
-                          "\nform = " + quoted(QStringLiteral("lead_id=") + id) + "\nform = " +
-                          quoted(QStringLiteral("Filedata=@") + QDir(curlDir).filePath(name) +
-                                 QStringLiteral(";type=image/jpeg")) +
-                          "\noutput = \"/dev/null\"\nnext\n";
+            curlConfig +=
+                "url = " + quoted(base + QStringLiteral("/manager/dorvella/get_lead_detail_img.php")) +
+                "\nform = " + quoted(QStringLiteral("field_id=") + QLatin1String(IMAGE_FIELDS[k])) +
+                "\nform = " + quoted(QStringLiteral("lead_id=") + id) + "\nform = " +
+                quoted(QStringLiteral("Filedata=@") + QDir(curlDir).filePath(name) +
+                       QStringLiteral(";type=image/jpeg")) +
+                "\noutput = \"/dev/null\"\nnext\n";
         }
     }
     storage.closeSelectedLead();
@@ -171,13 +180,14 @@ int main(int argc, char **argv)
     }
     const double curlSeconds = t.nsecsElapsed() / 1e9;
 
-
     const double pauses = LEADS * (1 + IMAGES) * PAUSE;
-    std::printf("%d leads, %d images of %lld KB each, %.1f MB in all\n", LEADS, IMAGES, (long long)(IMAGE_BYTES / 1024),
-                bytes / 1e6);
-    std::printf("uploadAll:                 %.2f s (of which %.1f s are the fixed 0.2 s pauses)\n", appSeconds, pauses);
+    std::printf("%d leads, %d images of %lld KB each, %.1f MB in all\n", LEADS, IMAGES,
+                (long long)(IMAGE_BYTES / 1024), bytes / 1e6);
+    std::printf("uploadAll:                 %.2f s (of which %.1f s are the fixed 0.2 s pauses)\n",
+                appSeconds, pauses);
     std::printf("uploadAll without pauses:  %.2f s\n", appSeconds - pauses);
     std::printf("curl, same bytes:          %.2f s\n", curlSeconds);
-    std::printf("ratio: %.1f (without pauses: %.2f)\n", appSeconds / curlSeconds, (appSeconds - pauses) / curlSeconds);
+    std::printf("ratio: %.1f (without pauses: %.2f)\n", appSeconds / curlSeconds,
+                (appSeconds - pauses) / curlSeconds);
     return 0;
 }

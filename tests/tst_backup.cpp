@@ -29,7 +29,10 @@ class TestBackup : public QObject
     static Model &m() { return Model::getInstance(); }
     static ServiceController &sc() { return ServiceController::getInstance(); }
 
-    bool waitEnd() { return QTest::qWaitFor([] { return sc().popup()->hasOkButton(); }, 20000); }
+    bool waitEnd()
+    {
+        return QTest::qWaitFor([] { return sc().popup()->hasOkButton(); }, 20000);
+    }
 
     QList<DemoServer::Request> backupPosts()
     {
@@ -41,7 +44,8 @@ class TestBackup : public QObject
     }
     QSet<QString> received(const QString &backupId) const
     {
-        const QStringList names = QDir(server.storeDir() + QStringLiteral("/backups/") + backupId).entryList(QDir::Files);
+        const QStringList names =
+            QDir(server.storeDir() + QStringLiteral("/backups/") + backupId).entryList(QDir::Files);
         return QSet<QString>(names.cbegin(), names.cend());
     }
 
@@ -122,7 +126,8 @@ private slots:
         QCOMPARE(order, (QStringList{"1.xml", "2.xml", "10.jpg", "boothwise.log"}));
         QCOMPARE(received(id), (QSet<QString>{"1.xml", "2.xml", "10.jpg", "boothwise.log"}));
         // The log went as it was when its turn came: a beginning of the file as it is now.
-        QFile sentLog(server.storeDir() + QStringLiteral("/backups/") + id + QStringLiteral("/boothwise.log"));
+        QFile sentLog(server.storeDir() + QStringLiteral("/backups/") + id +
+                      QStringLiteral("/boothwise.log"));
         QVERIFY(sentLog.open(QIODevice::ReadOnly));
         const QByteArray sent = sentLog.readAll();
         QVERIFY(sent.contains("DisasterBackup: uploadFile url:10.jpg size:300000"));
@@ -130,7 +135,8 @@ private slots:
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DisasterBackup: lead directory files:2")));
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DisasterBackup: image directory files:1")));
         // Nothing was moved or removed.
-        QVERIFY(QFile::exists(leads + QStringLiteral("/1.xml")) && QFile::exists(images + QStringLiteral("/10.jpg")));
+        QVERIFY(QFile::exists(leads + QStringLiteral("/1.xml")) &&
+                QFile::exists(images + QStringLiteral("/10.jpg")));
 
         // A second backup carries another id.
         testStart = server.lastSeq();
@@ -180,7 +186,8 @@ private slots:
         sc().disasterBackup();
         QVERIFY(waitEnd());
         QCOMPARE(sc().popup()->headline(), m().text(QStringLiteral("error")));
-        QCOMPARE(sc().popup()->subline(), m().text(QStringLiteral("connectionError")) + QStringLiteral(" (fileIOError)"));
+        QCOMPARE(sc().popup()->subline(),
+                 m().text(QStringLiteral("connectionError")) + QStringLiteral(" (fileIOError)"));
         QCOMPARE(backupPosts().size(), 1);
         QCOMPARE(Runtime::getInstance().idleMode(), Runtime::IdleMode::Normal);
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DisasterBackup: disasterUploadIOError: ")));

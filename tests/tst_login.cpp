@@ -91,7 +91,9 @@ private slots:
             texts << l->text();
         QVERIFY(texts.contains(QStringLiteral("Boothwise")));
         QVERIFY(texts.contains(QStringLiteral("Version 2.0.0")));
-        const auto appName = std::find_if(labels.cbegin(), labels.cend(), [](const Label *l) { return l->text() == QStringLiteral("Boothwise"); });
+        const auto appName = std::find_if(labels.cbegin(), labels.cend(), [](const Label *l) {
+            return l->text() == QStringLiteral("Boothwise");
+        });
         QVERIFY((*appName)->hasStyleName(QStringLiteral("label-appname")));
         // One column, 512 units wide, centred.
         const QWidget *column = screen->customerInput()->parentWidget();
@@ -136,16 +138,19 @@ private slots:
         type(QApplication::focusWidget(), QStringLiteral("Messe 2026!"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!screen->passwordInput()->editor()->hasFocus());
-        QCOMPARE(m().password, QStringLiteral("155f6256e0a32a9edf6fb32326b965273481ca605ba2554c5f3c6be1d2147d09"));
+        QCOMPARE(m().password,
+                 QStringLiteral("155f6256e0a32a9edf6fb32326b965273481ca605ba2554c5f3c6be1d2147d09"));
         QVERIFY(QTest::qWaitFor([&] { return lookups() == 1; }));
     }
 
     void emptyPassword_sendsDigestOfNoBytes()
     {
         QTest::mouseClick(screen->loginButton(), Qt::LeftButton);
-        QCOMPARE(m().password, QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+        QCOMPARE(m().password,
+                 QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
         QVERIFY(QTest::qWaitFor([&] { return lookups() == 1; }));
-        QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded).section(u'&', 0, 0), QStringLiteral("customer=demo"));
+        QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded).section(u'&', 0, 0),
+                 QStringLiteral("customer=demo"));
         // The login was stored before the lookup.
         QCOMPARE(secrets.valueOf(QStringLiteral("password")), m().password);
     }

@@ -63,7 +63,8 @@ void Login::initialize()
     layout->addWidget(m_login);
 
     // Written at once, so the model always holds what the inputs show.
-    connect(m_customer, &TextInput::changed, this, [this] { Model::getInstance().customer = m_customer->text(); });
+    connect(m_customer, &TextInput::changed, this,
+            [this] { Model::getInstance().customer = m_customer->text(); });
     connect(m_user, &TextInput::changed, this, [this] { Model::getInstance().user = m_user->text(); });
     connect(m_customer, &TextInput::enter, this, [this] { m_user->setFocus(Qt::TabFocusReason); });
     connect(m_user, &TextInput::enter, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
@@ -100,5 +101,6 @@ void Login::layoutColumn()
     const int wanted = layout && layout->hasHeightForWidth() ? layout->heightForWidth(columnWidth)
                                                              : m_column->sizeHint().height();
     const int columnHeight = qMin(height(), wanted);
-    m_column->setGeometry((width() - columnWidth) / 2, (height() - columnHeight) / 2, columnWidth, columnHeight);
+    m_column->setGeometry((width() - columnWidth) / 2, (height() - columnHeight) / 2, columnWidth,
+                          columnHeight);
 }
