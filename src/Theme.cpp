@@ -74,7 +74,8 @@ const QList<Theme::ColorEntry> &Theme::colorTable()
         {"COLOR_OVERVIEW_LIST_ITEM_TEXT", &Theme::COLOR_OVERVIEW_LIST_ITEM_TEXT, 0x034266},
         {"COLOR_OVERVIEW_LIST_ITEM_TEXT_SELECTED", &Theme::COLOR_OVERVIEW_LIST_ITEM_TEXT_SELECTED, 0xFFFFFF},
         {"COLOR_OVERVIEW_LIST_ITEM_SUBLINE", &Theme::COLOR_OVERVIEW_LIST_ITEM_SUBLINE, 0x989494},
-        {"COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED", &Theme::COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED, 0x989494},
+        {"COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED", &Theme::COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED,
+         0x989494},
         {"COLOR_OVERVIEW_LABEL", &Theme::COLOR_OVERVIEW_LABEL, 0x989494},
         {"COLOR_OVERVIEW_TEXT", &Theme::COLOR_OVERVIEW_TEXT, 0x034266},
         {"COLOR_POPUP_LIST_ITEM_BG", &Theme::COLOR_POPUP_LIST_ITEM_BG, 0xFFFFFF},
@@ -98,7 +99,8 @@ void Theme::initialize(double dpi, bool isTablet)
 void Theme::writeModelScale()
 {
     m_model.SCALE = m_scale;
-    // Cut, not rounded; the small allowance keeps products like 64 x 1.5 from landing just below a whole number.
+    // Cut, not rounded; the small allowance keeps products like 64 x 1.5 from landing just below a whole
+    // number.
     m_model.GRID_UNIT = int(std::floor(64.0 * m_scale + 1e-9));
     m_model.ICON_SIZE_HEADER = int(std::floor(48.0 * m_scale + 1e-9));
 }
@@ -142,7 +144,9 @@ void Theme::initializeFontFormats()
 {
     const QString regular = regularFontName();
     const QString bold = boldFontName();
-    auto R = [&](qreal size, quint32 color) { return TextFormat(regular, size * m_scale, color, QFont::Normal); };
+    auto R = [&](qreal size, quint32 color) {
+        return TextFormat(regular, size * m_scale, color, QFont::Normal);
+    };
     auto B = [&](qreal size, quint32 color) { return TextFormat(bold, size * m_scale, color, QFont::Bold); };
 
     headerTextFormat = B(36, COLOR_HEADER_TEXT);
@@ -298,11 +302,13 @@ void Theme::initializeStyleProviders()
     r.add(KEY_OVERVIEW_RENDERER, RENDERER_OVERVIEWLIST, fn(&Theme::overviewListItemRendererInitializer));
     r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, ITEM_EDITOR_VALIDATION_LIST,
           fn(&Theme::editorValidationListItemRendererInitializer));
-    r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_AUTO_COMPLETE, fn(&Theme::autoCompleteItemRendererInitializer));
+    r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_AUTO_COMPLETE,
+          fn(&Theme::autoCompleteItemRendererInitializer));
     r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_PICKER, fn(&Theme::pickerListItemRendererInitializer));
     r.add(KEY_DB_SEARCH_RENDERER, RENDERER_SEARCH_3, fn(&Theme::dbSearchRenderer3Initializer));
     r.add(KEY_DB_SEARCH_RENDERER_4COL, RENDERER_SEARCH_4, fn(&Theme::dbSearchRenderer4Initializer));
-    r.add(QStringLiteral("SpinnerList"), QString(DateTimeSpinner::LIST_STYLE_NAME), fn(&Theme::setSpinnerListStyle));
+    r.add(QStringLiteral("SpinnerList"), QString(DateTimeSpinner::LIST_STYLE_NAME),
+          fn(&Theme::setSpinnerListStyle));
     r.add(QStringLiteral("DefaultListItemRenderer"), QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME),
           fn(&Theme::dateTimeSpinnerListItemRendererStyles));
     r.add(QStringLiteral("TextInput"), INPUT_DROPDOWN_SEARCH, fn(&Theme::setDropdownSearchInputStyles));

@@ -54,7 +54,8 @@ public:
     static inline const QString LABEL_CONTENT_D = QStringLiteral("LABEL_CONTENT_D");
     static inline const QString LABEL_CONTENT_D_CENTER = QStringLiteral("LABEL_CONTENT_D_CENTER");
     static inline const QString LABEL_RENDERER_SEARCH_3 = QStringLiteral("label-renderer-search-3");
-    static inline const QString LABEL_RENDERER_SEARCH_3_HEADER = QStringLiteral("label-renderer-search-3-header");
+    static inline const QString LABEL_RENDERER_SEARCH_3_HEADER =
+        QStringLiteral("label-renderer-search-3-header");
 
     static inline const QString BUTTON_DELETE = QStringLiteral("button-delete");
     static inline const QString BUTTON_FIELD = QStringLiteral("button-field");
@@ -133,7 +134,8 @@ public:
     // Every colour back to its default, then the text formats are rebuilt.
     void writeDefaultColors();
 
-    // Colour members, 0xRRGGBB (the full 32-bit value a document gives is kept; drawing uses the low 24 bits).
+    // Colour members, 0xRRGGBB (the full 32-bit value a document gives is kept; drawing uses the low 24
+    // bits).
     quint32 COLOR_MAIN_TAB_BG = 0xEFF0F3;
     quint32 COLOR_MAIN_TAB_LINE = 0x989494;
     quint32 COLOR_MAIN_TAB_TEXT = 0x989494;
@@ -334,7 +336,8 @@ private:
     // Skins and textures from the atlas of Model. Without an atlas (or without the texture) a skin falls
     // back to a plain fill in the tint colour, so the look stays readable.
     Texture texture(const QString &name) const;
-    Skin nineSlice(const QString &name, const QRect &grid, std::optional<quint32> tint, qreal alpha = 1.0) const;
+    Skin nineSlice(const QString &name, const QRect &grid, std::optional<quint32> tint,
+                   qreal alpha = 1.0) const;
     Skin buttonBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin inputBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin threeSlice(const QString &name, quint32 tint) const;

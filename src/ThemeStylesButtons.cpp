@@ -8,7 +8,10 @@
 #include "kit/ToggleButton.h"
 
 namespace {
-Button *asButton(QWidget *w) { return qobject_cast<Button *>(w); }
+Button *asButton(QWidget *w)
+{
+    return qobject_cast<Button *>(w);
+}
 } // namespace
 
 void Theme::buttonInitializer(QWidget *w)
@@ -249,8 +252,9 @@ void Theme::tabMainInitializer(QWidget *w)
 {
     // One skin for both states: a selected main tab differs only by its label.
     const Skin bg = Skin::color(COLOR_MAIN_TAB_BG);
-    applyTab(w, {bg, bg, mainMenuLargeTextFormat, mainMenuLargeSelectedTextFormat, s(8), s(16), s(8), s(16), s(8)},
-             m_scale);
+    applyTab(
+        w, {bg, bg, mainMenuLargeTextFormat, mainMenuLargeSelectedTextFormat, s(8), s(16), s(8), s(16), s(8)},
+        m_scale);
     if (auto *t = qobject_cast<ToggleButton *>(w))
         t->setIconPosition(Button::IconPosition::Top);
 }
@@ -314,7 +318,8 @@ void Theme::tabPageInitializer(QWidget *w)
     const QString tex = QStringLiteral("tab_cat_selected");
     applyTab(w,
              {threeSlice(tex, COLOR_EDITOR_SUBTAB_BG), threeSlice(tex, COLOR_EDITOR_SUBTAB_BG_SELECTED),
-              editorPageTabTextFormat, editorPageTabSelectedTextFormat, s(8), s(32), s(4), s(32), std::nullopt},
+              editorPageTabTextFormat, editorPageTabSelectedTextFormat, s(8), s(32), s(4), s(32),
+              std::nullopt},
              m_scale);
 }
 

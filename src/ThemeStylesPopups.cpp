@@ -2,8 +2,8 @@
 #include "Theme.h"
 
 #include "Model.h"
-#include "kit/Button.h"
 #include "kit/BottomDrawerPopUpContentManager.h"
+#include "kit/Button.h"
 #include "kit/Callout.h"
 #include "kit/CalloutPopUpContentManager.h"
 #include "kit/CenteredPanelPopUpContentManager.h"
@@ -57,12 +57,14 @@ PopUpContentManager *Theme::createPickerPopUpContentManager(QWidget *picker, boo
 void Theme::setPickerListStyle(QWidget *w)
 {
     // Each picker gets a manager of its own, owned by the picker, handed over as its pop-up content manager.
-    w->setProperty("popUpContentManager", QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, false)));
+    w->setProperty("popUpContentManager",
+                   QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, false)));
 }
 
 void Theme::setPickerListSearchStyle(QWidget *w)
 {
-    w->setProperty("popUpContentManager", QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, true)));
+    w->setProperty("popUpContentManager",
+                   QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, true)));
     if (opensPickersOnTablet())
         w->setProperty("listPadding", s(8));
 }
@@ -194,7 +196,8 @@ void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
 }
 
 namespace {
-void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize, int gridSize)
+void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize,
+                 int gridSize)
 {
     t->setMinWidth(controlSize);
     t->setMinHeight(controlSize);
@@ -320,7 +323,8 @@ void Theme::overviewListItemRendererInitializer(QWidget *w)
 {
     // The lead list row reads these members by name.
     w->setProperty("backgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG)));
-    w->setProperty("selectedBackgroundSkin", QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED)));
+    w->setProperty("selectedBackgroundSkin",
+                   QVariant::fromValue(Skin::color(COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED)));
     setBorderBottomSkin(w, COLOR_OVERVIEW_LIST_BORDER);
     w->setProperty("line1Format", QVariant::fromValue(listLargeBoldTextFormat));
     w->setProperty("line1FormatSelected", QVariant::fromValue(listLargeBoldSelectedTextFormat));
@@ -339,9 +343,15 @@ void Theme::dbSearchRenderer3Initializer(QWidget *w)
     w->setProperty("selectedBackgroundSkin", QVariant::fromValue(Skin::color(COLOR_HEADER_BG)));
 }
 
-void Theme::dbSearchRenderer4Initializer(QWidget *w) { dbSearchRenderer3Initializer(w); }
+void Theme::dbSearchRenderer4Initializer(QWidget *w)
+{
+    dbSearchRenderer3Initializer(w);
+}
 
-void Theme::contentItemInitializer(QWidget *w) { w->setProperty("gap", s(8)); }
+void Theme::contentItemInitializer(QWidget *w)
+{
+    w->setProperty("gap", s(8));
+}
 
 void Theme::buttonPickerInitializer(QWidget *w)
 {

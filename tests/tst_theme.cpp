@@ -1,10 +1,10 @@
 #include "Main.h"
 #include "Model.h"
-#include "components/popups/ServicePopup.h"
 #include "Theme.h"
+#include "components/popups/ServicePopup.h"
+#include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Button.h"
 #include "kit/ButtonGroup.h"
-#include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Callout.h"
 #include "kit/CalloutPopUpContentManager.h"
 #include "kit/CenteredPanelPopUpContentManager.h"
@@ -105,11 +105,13 @@ quint32 colorByName(const Theme &t, const QString &name)
     qFatal("no colour %s", qPrintable(name));
 }
 
-XmlElement doc(const char *xml) { return XmlElement::parse(QByteArray(xml)); }
+XmlElement doc(const char *xml)
+{
+    return XmlElement::parse(QByteArray(xml));
+}
 
 // A styled control as the kit styles it on first polish.
-template<class T>
-std::unique_ptr<T> styled(const QStringList &names = {})
+template<class T> std::unique_ptr<T> styled(const QStringList &names = {})
 {
     auto c = std::make_unique<T>();
     c->setStyleNames(names);
@@ -118,8 +120,7 @@ std::unique_ptr<T> styled(const QStringList &names = {})
 }
 
 // A control whose class is an application class with its own lookup, on its kit base.
-template<class Base>
-class Keyed : public Base
+template<class Base> class Keyed : public Base
 {
 public:
     explicit Keyed(const QString &key) : m_key(key) {}
@@ -205,7 +206,8 @@ void TestTheme::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     initEmbeddedResources();
-    m_atlas = TextureAtlas::fromFiles(QString::fromLatin1(ATLAS_IMAGE_PATH), QString::fromLatin1(ATLAS_INDEX_PATH));
+    m_atlas =
+        TextureAtlas::fromFiles(QString::fromLatin1(ATLAS_IMAGE_PATH), QString::fromLatin1(ATLAS_INDEX_PATH));
     QVERIFY2(m_atlas.isValid(), qPrintable(m_atlas.errorString()));
     Model::getInstance().atlas = &m_atlas;
 }
@@ -220,7 +222,10 @@ void TestTheme::init()
     m_theme = std::make_unique<Theme>(true);
 }
 
-void TestTheme::cleanup() { m_theme.reset(); }
+void TestTheme::cleanup()
+{
+    m_theme.reset();
+}
 
 void TestTheme::colorTable_holdsEveryColourWithItsDefault()
 {
@@ -262,25 +267,28 @@ void TestTheme::parseXMLColors_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<quint32>("headerBg");
 
-    QTest::newRow("one colour") << "<colors><COLOR_HEADER_BG>#FF0000</COLOR_HEADER_BG></colors>" << quint32(0xFF0000);
-    QTest::newRow("lower case digits") << "<colors><COLOR_HEADER_BG>#ff00aa</COLOR_HEADER_BG></colors>"
-                                       << quint32(0xFF00AA);
-    QTest::newRow("blanks around the text") << "<colors><COLOR_HEADER_BG>  #00FF00 \n</COLOR_HEADER_BG></colors>"
-                                            << quint32(0x00FF00);
-    QTest::newRow("empty element keeps colour") << "<colors><COLOR_HEADER_BG></COLOR_HEADER_BG></colors>"
-                                                << quint32(0xEFF0F3);
-    QTest::newRow("self-closed element keeps colour") << "<colors><COLOR_HEADER_BG/></colors>" << quint32(0xEFF0F3);
-    QTest::newRow("unreadable colour is black") << "<colors><COLOR_HEADER_BG>#GG0000</COLOR_HEADER_BG></colors>"
-                                                << quint32(0);
+    QTest::newRow("one colour") << "<colors><COLOR_HEADER_BG>#FF0000</COLOR_HEADER_BG></colors>"
+                                << quint32(0xFF0000);
+    QTest::newRow("lower case digits")
+        << "<colors><COLOR_HEADER_BG>#ff00aa</COLOR_HEADER_BG></colors>" << quint32(0xFF00AA);
+    QTest::newRow("blanks around the text")
+        << "<colors><COLOR_HEADER_BG>  #00FF00 \n</COLOR_HEADER_BG></colors>" << quint32(0x00FF00);
+    QTest::newRow("empty element keeps colour")
+        << "<colors><COLOR_HEADER_BG></COLOR_HEADER_BG></colors>" << quint32(0xEFF0F3);
+    QTest::newRow("self-closed element keeps colour")
+        << "<colors><COLOR_HEADER_BG/></colors>" << quint32(0xEFF0F3);
+    QTest::newRow("unreadable colour is black")
+        << "<colors><COLOR_HEADER_BG>#GG0000</COLOR_HEADER_BG></colors>" << quint32(0);
     QTest::newRow("duplicate element is black")
-        << "<colors><COLOR_HEADER_BG>#FF0000</COLOR_HEADER_BG><COLOR_HEADER_BG>#00FF00</COLOR_HEADER_BG></colors>"
+        << "<colors><COLOR_HEADER_BG>#FF0000</COLOR_HEADER_BG><COLOR_HEADER_BG>#00FF00</COLOR_HEADER_BG></"
+           "colors>"
         << quint32(0);
     QTest::newRow("unknown and lower-case names ignored")
         << "<colors><color_header_bg>#FF0000</color_header_bg><COLOR_FOO>#00FF00</COLOR_FOO></colors>"
         << quint32(0xEFF0F3);
     QTest::newRow("empty document") << "<colors/>" << quint32(0xEFF0F3);
-    QTest::newRow("32-bit value kept") << "<colors><COLOR_HEADER_BG>#80FF0000</COLOR_HEADER_BG></colors>"
-                                       << quint32(0x80FF0000u);
+    QTest::newRow("32-bit value kept")
+        << "<colors><COLOR_HEADER_BG>#80FF0000</COLOR_HEADER_BG></colors>" << quint32(0x80FF0000u);
 }
 
 void TestTheme::parseXMLColors()
@@ -446,15 +454,35 @@ void TestTheme::registry_labelNamesInRegistrationOrder()
     QStringList names;
     for (const auto &p : e->named)
         names << p.first;
-    const QStringList expected = {
-        "label-debug", "label-field-label", "label-field-label-mandatory", "label-popup-headline",
-        "label-popup-text", "label-popup-num", "label-editor-header", "label-editor-header-subline",
-        "label-appname", "field-label-value", "field-label-value-bold", "field-label-value-small",
-        "field-label-name", "label-product-headline", "label-product-subline", "label-product-text",
-        "label-teaser-headline", "label-teaser-text", "lead-text-field", "lead-text-field-default",
-        "label-pref-text", "label-pref-small-text", "label-pref-hl", "LABEL_CONTENT_HL",
-        "LABEL_CONTENT_HL_CENTER", "LABEL_CONTENT_D", "LABEL_CONTENT_D_CENTER", "label-renderer-search-3",
-        "label-renderer-search-3-header"};
+    const QStringList expected = {"label-debug",
+                                  "label-field-label",
+                                  "label-field-label-mandatory",
+                                  "label-popup-headline",
+                                  "label-popup-text",
+                                  "label-popup-num",
+                                  "label-editor-header",
+                                  "label-editor-header-subline",
+                                  "label-appname",
+                                  "field-label-value",
+                                  "field-label-value-bold",
+                                  "field-label-value-small",
+                                  "field-label-name",
+                                  "label-product-headline",
+                                  "label-product-subline",
+                                  "label-product-text",
+                                  "label-teaser-headline",
+                                  "label-teaser-text",
+                                  "lead-text-field",
+                                  "lead-text-field-default",
+                                  "label-pref-text",
+                                  "label-pref-small-text",
+                                  "label-pref-hl",
+                                  "LABEL_CONTENT_HL",
+                                  "LABEL_CONTENT_HL_CENTER",
+                                  "LABEL_CONTENT_D",
+                                  "LABEL_CONTENT_D_CENTER",
+                                  "label-renderer-search-3",
+                                  "label-renderer-search-3-header"};
     QCOMPARE(names, expected);
     QVERIFY(!e->defaultStyler);
 }
@@ -615,7 +643,8 @@ void TestTheme::label_namesRunInListOrder()
 void TestTheme::label_productTextKeepsDefaultLook()
 {
     const Label unstyled;
-    for (const QString &name : {Theme::LABEL_PRODUCT_TEXT, Theme::LABEL_PRODUCT_HEADLINE, Theme::LABEL_PRODUCT_SUBLINE}) {
+    for (const QString &name :
+         {Theme::LABEL_PRODUCT_TEXT, Theme::LABEL_PRODUCT_HEADLINE, Theme::LABEL_PRODUCT_SUBLINE}) {
         auto l = styled<Label>({name});
         QCOMPARE(l->textFormat(), unstyled.textFormat());
         QCOMPARE(l->alignment(), unstyled.alignment());
@@ -702,7 +731,8 @@ void TestTheme::input_focusedDefaultInputTakesSelectedColour()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     plain->editor()->setFocus();
     QTRY_VERIFY(plain->editor()->hasFocus());
-    QCOMPARE(plain->currentBackgroundSkin().tint, std::optional<quint32>(m_theme->COLOR_EDITOR_FIELD_SELECTED));
+    QCOMPARE(plain->currentBackgroundSkin().tint,
+             std::optional<quint32>(m_theme->COLOR_EDITOR_FIELD_SELECTED));
     search->editor()->setFocus();
     QTRY_VERIFY(search->editor()->hasFocus());
     QCOMPARE(search->currentBackgroundSkin().tint, std::nullopt);
@@ -919,7 +949,8 @@ void TestTheme::rows_bottomBorderRowsByName()
     QVERIFY(!none.property("borderBottomSkin").isValid());
 
     // A lead list shows the configured list colour.
-    Model::getInstance().colors = doc("<colors><COLOR_OVERVIEW_LIST_BG>#00FF00</COLOR_OVERVIEW_LIST_BG></colors>");
+    Model::getInstance().colors =
+        doc("<colors><COLOR_OVERVIEW_LIST_BG>#00FF00</COLOR_OVERVIEW_LIST_BG></colors>");
     m_theme->parseXMLColors();
     auto leads = styled<List>({Theme::LIST_LEADS});
     QCOMPARE(rgbOf(leads->backgroundSkin()), 0x00FF00u);
@@ -932,14 +963,16 @@ void TestTheme::rows_applicationRowsGetTheirMembers()
     overview.ensureInitialized();
     QCOMPARE(rgbOf(overview.property("selectedBackgroundSkin").value<Skin>()),
              m_theme->COLOR_OVERVIEW_LIST_ITEM_BG_SELECTED);
-    QCOMPARE(overview.property("line1FormatSelected").value<TextFormat>(), m_theme->listLargeBoldSelectedTextFormat);
+    QCOMPARE(overview.property("line1FormatSelected").value<TextFormat>(),
+             m_theme->listLargeBoldSelectedTextFormat);
     QCOMPARE(overview.property("dateFormat").value<TextFormat>(), m_theme->listSmallTextFormat);
     QCOMPARE(overview.property("padding").toReal(), 32.0);
     QCOMPARE(overview.property("gap").toReal(), 4.0);
 
     // A selected search result shows the header colour, not the lead list's selection colour.
-    for (const auto &[key, name] : {std::pair{Theme::KEY_DB_SEARCH_RENDERER, Theme::RENDERER_SEARCH_3},
-                                    std::pair{Theme::KEY_DB_SEARCH_RENDERER_4COL, Theme::RENDERER_SEARCH_4}}) {
+    for (const auto &[key, name] :
+         {std::pair{Theme::KEY_DB_SEARCH_RENDERER, Theme::RENDERER_SEARCH_3},
+          std::pair{Theme::KEY_DB_SEARCH_RENDERER_4COL, Theme::RENDERER_SEARCH_4}}) {
         Keyed<KitWidget> row(key);
         row.setStyleName(name);
         row.ensureInitialized();
@@ -961,13 +994,16 @@ void TestTheme::pickers_popUpManagerByDevice_data()
     QTest::addColumn<bool>("tallPhone");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("tablet picker") << true << false << "PickerList" << "CalloutPopUpContentManager";
+    QTest::newRow("tablet picker") << true << false << "PickerList"
+                                   << "CalloutPopUpContentManager";
     QTest::newRow("tablet search picker") << true << false << "PickerListSearch"
                                           << "CenteredPanelPopUpContentManager";
-    QTest::newRow("phone picker") << false << false << "PickerList" << "BottomDrawerPopUpContentManager";
+    QTest::newRow("phone picker") << false << false << "PickerList"
+                                  << "BottomDrawerPopUpContentManager";
     QTest::newRow("phone search picker") << false << false << "PickerListSearch"
                                          << "BottomDrawerPopUpContentManager";
-    QTest::newRow("tall phone of tablet size") << true << true << "PickerList" << "BottomDrawerPopUpContentManager";
+    QTest::newRow("tall phone of tablet size") << true << true << "PickerList"
+                                               << "BottomDrawerPopUpContentManager";
 }
 
 void TestTheme::pickers_popUpManagerByDevice()
