@@ -277,6 +277,37 @@ private slots:
         QCOMPARE(sc.popup()->subline(), QStringLiteral("Verification error, please try again."));
     }
 
+    // The password digest travels over https only (or to this machine).
+    void apiData_goesOverHttpsOnly_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("sent");
+        QTest::addRow("http elsewhere") << "http://customer.example" << false;
+        QTest::addRow("https elsewhere") << "https://customer.example" << true;
+    }
+    void apiData_goesOverHttpsOnly()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, sent);
+        FakeNetwork net;
+        net.handler = [](const FakeRequest &) {
+            return FakeResponse::fail(QNetworkReply::HostNotFoundError, "no host");
+        };
+        Http::getInstance().setManager(&net);
+        m.sendAPIData = true;
+        const QString held = m.serverURL;
+        m.serverURL = server;
+        const QString id = addLead();
+        const bool ended = upload(id);
+        m.serverURL = held;
+        QVERIFY(ended);
+        QCOMPARE(sc.popup()->subline(), connectionError());
+        QCOMPARE(net.requests.size(), sent ? 1 : 0);
+        if (sent)
+            QVERIFY(net.requests.at(0).body.contains("apidata="));
+        QCOMPARE(statusOf(id), Model::LEAD_STATUS_LOCAL);
+    }
+
     void imageFaults_leaveLeadXmlVerified_data()
     {
         QTest::addColumn<QString>("mode");
