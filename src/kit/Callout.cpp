@@ -79,6 +79,8 @@ void Callout::setContent(QWidget *content)
         m_content->show();
         // Content that goes away takes the callout with it.
         connect(m_content, &QObject::destroyed, this, [this]() {
+            // Forget the dying content first, so closing never hands a half-destroyed widget back.
+            m_content = nullptr;
             if (m_open)
                 close();
         });

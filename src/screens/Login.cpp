@@ -1,16 +1,15 @@
 #include "screens/Login.h"
 
 #include "Model.h"
-#include "Theme.h"
+#include "controller/ServiceController.h"
+#include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/Label.h"
+#include "kit/LayoutGroup.h"
+#include "kit/TextInput.h"
 #include "kit/TextureAtlas.h"
-
-#include <QPainter>
-
-namespace {
-constexpr double COLUMN_WIDTH = 512;
-}
+#include "kit/VerticalLayout.h"
+#include "utils/Digest.h"
 
 Login::Login(QWidget *parent) : Screen(parent) {}
 
@@ -18,51 +17,72 @@ Login::~Login() = default;
 
 void Login::initialize()
 {
-    const Model &model = Model::getInstance();
-    m_logo = new Image(this);
-    if (model.atlas) {
-        const Texture logo = model.atlas->getTexture(QStringLiteral("logo01"));
-        if (!logo.isNull())
-            m_logo->setTexture(logo.withScale(model.SCALE));
-    }
-    // The atlas artwork is white; the logo takes the theme's header text colour.
-    if (model.theme)
-        m_logo->setTint(model.theme->COLOR_HEADER_TEXT);
-    m_appName = new Label(QStringLiteral("Boothwise"), this);
+    Model &m = Model::getInstance();
+    m_column = new LayoutGroup(this);
+    auto *layout = new VerticalLayout(m_column);
+    layout->setHorizontalAlign(KitLayout::HorizontalAlign::Justify);
+    layout->setGap(m.GRID_UNIT / 4.0);
+
+    m_logo = new Image(m_column);
+    if (m.atlas)
+        m_logo->setTexture(m.atlas->getTexture(QStringLiteral("logo01")));
+    m_logo->setScaleMode(Image::ScaleMode::ShowAll);
+    layout->addWidget(m_logo);
+
+    m_appName = new Label(PRODUCT_NAME, m_column);
     m_appName->setStyleName(QStringLiteral("label-appname"));
-    m_appName->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_version = new Label(QStringLiteral("Version ") + model.appVersion, this);
-    m_version->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    for (StyleTarget *t : std::initializer_list<StyleTarget *>{m_logo, m_appName, m_version})
-        t->ensureInitialized();
-    // The version line has no style name of its own; it takes the theme's small editor text.
-    if (model.theme)
-        m_version->setTextFormat(model.theme->editorSmallTextFormat);
-    m_appName->setAccessibleName(m_appName->text());
-    m_version->setAccessibleName(m_version->text());
+    layout->addWidget(m_appName);
+
+    m_version = new Label(QStringLiteral("Version ") + m.appVersion, m_column);
+    layout->addWidget(m_version);
+
+    auto makeInput = [&](const QString &promptKey) {
+        auto *input = new TextInput(m_column);
+        input->setPrompt(m.text(promptKey));
+        input->setAccessibleName(m.text(promptKey));
+        layout->addWidget(input);
+        return input;
+    };
+    m_customer = makeInput(QStringLiteral("customer"));
+    m_customer->setText(m.customer);
+    m_customer->setReturnKeyLabel(TextInput::ReturnKeyLabel::Next);
+    m_customer->setAutoCapitalize(TextInput::AutoCapitalize::None);
+
+    m_user = makeInput(QStringLiteral("user"));
+    m_user->setText(m.user);
+    m_user->setReturnKeyLabel(TextInput::ReturnKeyLabel::Next);
+    m_user->setAutoCapitalize(TextInput::AutoCapitalize::None);
+
+    m_password = makeInput(QStringLiteral("password"));
+    m_password->setDisplayAsPassword(true);
+    m_password->setReturnKeyLabel(TextInput::ReturnKeyLabel::Go);
+    m_password->setAutoCapitalize(TextInput::AutoCapitalize::None);
+
+    m_login = new Button(m.text(QStringLiteral("login")), m_column);
+    m_login->setAccessibleName(m.text(QStringLiteral("login")));
+    layout->addWidget(m_login);
+
+    // Written at once, so the model always holds what the inputs show.
+    connect(m_customer, &TextInput::changed, this,
+            [this] { Model::getInstance().customer = m_customer->text(); });
+    connect(m_user, &TextInput::changed, this, [this] { Model::getInstance().user = m_user->text(); });
+    connect(m_customer, &TextInput::enter, this, [this] { m_user->setFocus(Qt::TabFocusReason); });
+    connect(m_user, &TextInput::enter, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
+    connect(m_password, &TextInput::enter, this, [this] {
+        m_password->clearFocus();
+        send();
+    });
+    connect(m_login, &Button::triggered, this, &Login::send);
+
     layoutColumn();
 }
 
-void Login::layoutColumn()
+void Login::send()
 {
-    if (!m_appName)
-        return;
-    const Model &model = Model::getInstance();
-    const int columnW = int(COLUMN_WIDTH * model.SCALE);
-    const int gap = model.GRID_UNIT / 4;
-    const QSize logoSize = m_logo->hasTexture() ? m_logo->sizeHint() : QSize();
-    const int nameH = m_appName->sizeHint().height();
-    const int versionH = m_version->sizeHint().height();
-    const int total = logoSize.height() + (logoSize.isEmpty() ? 0 : gap) + nameH + gap + versionH;
-    const int x = (width() - columnW) / 2;
-    int y = (height() - total) / 2;
-    if (!logoSize.isEmpty()) {
-        m_logo->setGeometry((width() - logoSize.width()) / 2, y, logoSize.width(), logoSize.height());
-        y += logoSize.height() + gap;
-    }
-    m_appName->setGeometry(x, y, columnW, nameH);
-    y += nameH + gap;
-    m_version->setGeometry(x, y, columnW, versionH);
+    // An empty password is sent too: its digest is that of no bytes.
+    const QString typed = m_password ? m_password->text() : QString();
+    Model::getInstance().password = Digest::sha256HexUtf8(typed);
+    ServiceController::getInstance().getServer();
 }
 
 void Login::resizeEvent(QResizeEvent *event)
@@ -71,8 +91,16 @@ void Login::resizeEvent(QResizeEvent *event)
     layoutColumn();
 }
 
-void Login::paintEvent(QPaintEvent *)
+void Login::layoutColumn()
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    if (!m_column)
+        return;
+    // 512 design units wide (narrower only on a narrower screen), centred both ways.
+    const int columnWidth = qMin(width(), int(512 * Model::getInstance().SCALE));
+    const QLayout *layout = m_column->layout();
+    const int wanted = layout && layout->hasHeightForWidth() ? layout->heightForWidth(columnWidth)
+                                                             : m_column->sizeHint().height();
+    const int columnHeight = qMin(height(), wanted);
+    m_column->setGeometry((width() - columnWidth) / 2, (height() - columnHeight) / 2, columnWidth,
+                          columnHeight);
 }
