@@ -5,6 +5,7 @@
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
 #include "controller/DatabaseController.h"
+#include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
@@ -30,6 +31,7 @@ Main::Main(QWidget *parent) : KitWidget(parent)
     Model::getInstance();
     Logger::getInstance();
     StorageController::getInstance();
+    ServiceController::getInstance();
     DatabaseController::getInstance();
 }
 
@@ -41,6 +43,8 @@ Main::~Main()
         model.main = nullptr;
     if (storage.main == this)
         storage.main = nullptr;
+    if (ServiceController &service = ServiceController::getInstance(); service.main == this)
+        service.main = nullptr;
     if (DatabaseController &db = DatabaseController::getInstance(); db.main == this)
         db.main = nullptr;
     if (m_theme && model.theme == m_theme.get())
@@ -87,8 +91,10 @@ void Main::start()
     // 6. The legacy file list becomes local file records here (fileListCheck of StorageController); that
     // migration is not part of this build yet.
 
-    // 7. The synchronisation controllers reach screenRefresh through this Main. ServiceController and
-    // ContentController take it here too once they are part of the build.
+    // 7. The synchronisation controllers reach screenRefresh through this Main. ContentController takes it
+    // here too once it is part of the build, together with the hand-over of the update chain
+    // (ServiceController::startContentUpdate and DatabaseController::setContentErrorsSource).
+    ServiceController::getInstance().main = this;
     DatabaseController &database = DatabaseController::getInstance();
     database.main = this;
 

@@ -5,6 +5,7 @@
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
 #include "controller/DatabaseController.h"
+#include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
@@ -241,6 +242,8 @@ private slots:
         QCOMPARE(model.main, m_app->main());
         QVERIFY(model.theme);
         QCOMPARE(StorageController::getInstance().main, m_app->main());
+        QCOMPARE(ServiceController::getInstance().main, m_app->main());
+        QCOMPARE(DatabaseController::getInstance().main, m_app->main());
     }
 
     void unknownDensity_isLoggedAndTakenForTablet()

@@ -2,6 +2,7 @@
 #include "components/popups/ServicePopup.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
+#include "kit/PopUpManager.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
 #include "platform/MemoryProtectedStorage.h"
@@ -37,6 +38,8 @@ class TestUpload : public QObject
     Q_OBJECT
     MemoryProtectedStorage secrets;
     DemoServer server;
+    // The status popup shows on a stage; without one it never counts as shown.
+    QWidget stage;
     // Reached only after initTestCase has isolated the test from the user's folders.
     Model &m = Model::getInstance();
     ServiceController &sc = ServiceController::getInstance();
@@ -126,6 +129,9 @@ private slots:
         m.sheets->setItems({XmlElement::parse(QByteArray(SHEET))});
         m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
         m.password = Digest::sha256HexUtf8(QStringLiteral("fair2026"));
+        stage.resize(800, 600);
+        stage.show();
+        PopUpManager::setRoot(&stage);
     }
 
     void init()
