@@ -10,7 +10,9 @@
 #include "kit/BottomDrawer.h"
 #include "kit/Button.h"
 #include "kit/ButtonGroup.h"
+#include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Callout.h"
+#include "kit/CalloutPopUpContentManager.h"
 #include "kit/Check.h"
 #include "kit/DateTimeSpinner.h"
 #include "kit/Header.h"
@@ -21,6 +23,7 @@
 #include "kit/List.h"
 #include "kit/ListCollection.h"
 #include "kit/PagingScrollContainer.h"
+#include "kit/PickerList.h"
 #include "kit/Panel.h"
 #include "kit/PopUpManager.h"
 #include "kit/Quad.h"
@@ -130,6 +133,9 @@ QStringList Gallery::renderAll()
     containers();
     images();
     callout();
+    pickers();
+    pickerOpen(false);
+    pickerOpen(true);
     drawer();
     statusPopups();
     return m_written;
@@ -494,6 +500,61 @@ void Gallery::callout()
     list->setFixedWidth(int(440 * page->scale()));
     Callout::show(list, anchor, Callout::Down, true);
     save(QStringLiteral("callout"));
+}
+
+namespace {
+PickerList *templatePicker(QObject *owner)
+{
+    auto *picker = new PickerList();
+    picker->setButtonStyleName(QStringLiteral("button-picker"));
+    picker->setItemRendererStyleName(QStringLiteral("renderer-picker"));
+    picker->setPrompt(Model::getInstance().text(QStringLiteral("pleaseChoose")));
+    picker->setPopUpTitle(Model::getInstance().text(QStringLiteral("template")));
+    picker->setDataProvider(rows(owner, {QStringLiteral("Trade fair visitor"), QStringLiteral("Service inquiry"),
+                                         QStringLiteral("Pilot survey")}));
+    return picker;
+}
+} // namespace
+
+void Gallery::pickers()
+{
+    ShotPage *page = newPage(QStringLiteral("Picker lists, closed"));
+    auto *prompt = templatePicker(page);
+    prompt->setSelectedIndex(-1);
+    page->add(QStringLiteral("PickerList, nothing selected (prompt)"), prompt, QSizeF(480, 96));
+    page->newRow();
+    auto *chosen = templatePicker(page);
+    chosen->setSelectedIndex(1);
+    page->add(QStringLiteral("PickerList, second entry selected"), chosen, QSizeF(480, 96));
+    page->newRow();
+    auto *disabled = templatePicker(page);
+    disabled->setSelectedIndex(0);
+    disabled->setEnabled(false);
+    page->add(QStringLiteral("PickerList, disabled"), disabled, QSizeF(480, 96));
+    save(QStringLiteral("pickers"));
+}
+
+void Gallery::pickerOpen(bool inDrawer)
+{
+    ShotPage *page = newPage(inDrawer ? QStringLiteral("Picker list open in a bottom drawer")
+                                      : QStringLiteral("Picker list open in a callout"));
+    auto *picker = templatePicker(page);
+    page->add(QStringLiteral("PickerList"), picker, QSizeF(480, 96));
+    picker->setSelectedIndex(0);
+    if (inDrawer) {
+        auto *manager = new BottomDrawerPopUpContentManager();
+        manager->setDuration(0);
+        manager->setDoneLabel(model().text(QStringLiteral("done")));
+        manager->setDoneStyleName(QStringLiteral("button-header"));
+        picker->setPopUpContentManager(manager);
+    } else {
+        picker->setPopUpContentManager(new CalloutPopUpContentManager());
+    }
+    settle();
+    picker->openList();
+    save(inDrawer ? QStringLiteral("picker-drawer") : QStringLiteral("picker-callout"));
+    picker->closeList();
+    settle();
 }
 
 void Gallery::drawer()

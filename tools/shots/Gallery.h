@@ -28,6 +28,8 @@ private:
     void containers();
     void images();
     void callout();
+    void pickers();
+    void pickerOpen(bool inDrawer);
     void drawer();
     void statusPopups();
 
