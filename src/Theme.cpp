@@ -3,7 +3,9 @@
 #include "Model.h"
 #include "kit/ButtonGroup.h"
 #include "kit/DateTimeSpinner.h"
+#include "kit/List.h" // PickerList.h needs the complete List
 #include "kit/Panel.h"
+#include "kit/PickerList.h"
 #include "kit/ToggleSwitch.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Runtime.h"
@@ -297,7 +299,7 @@ void Theme::initializeStyleProviders()
     r.add(tab, TAB_PAGE_LAST, fn(&Theme::tabPageLastInitializer));
 
     // Lists, list rows and inputs.
-    r.add(QStringLiteral("List"), KIT_PICKER_LIST_LIST, fn(&Theme::setPickerListListStyles));
+    r.add(QStringLiteral("List"), PickerList::LIST_STYLE_NAME, fn(&Theme::setPickerListListStyles));
     r.add(QStringLiteral("List"), LIST_LEADS, fn(&Theme::listLeadsInitializer));
     r.add(KEY_OVERVIEW_RENDERER, RENDERER_OVERVIEWLIST, fn(&Theme::overviewListItemRendererInitializer));
     r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, ITEM_EDITOR_VALIDATION_LIST,

@@ -103,9 +103,6 @@ public:
     static inline const QString KEY_DB_SEARCH_RENDERER = QStringLiteral("DBSearchRenderer");
     static inline const QString KEY_DB_SEARCH_RENDERER_4COL = QStringLiteral("DBSearchRenderer4Col");
 
-    // The style name the kit's picker gives the list inside its pop-up.
-    static inline const QString KIT_PICKER_LIST_LIST = QStringLiteral("kit-picker-list-list");
-
     // The family under which the regular UI font is also known to text renderers of linked text.
     static inline const QString EMBEDDED_FONT_FAMILY = QStringLiteral("SourceSansPro");
 

@@ -12,6 +12,7 @@
 #include "kit/Header.h"
 #include "kit/List.h"
 #include "kit/Panel.h"
+#include "kit/PickerList.h"
 #include "kit/PopUpManager.h"
 #include "kit/Quad.h"
 #include "kit/SpinnerList.h"
@@ -56,17 +57,23 @@ PopUpContentManager *Theme::createPickerPopUpContentManager(QWidget *picker, boo
 
 void Theme::setPickerListStyle(QWidget *w)
 {
-    // Each picker gets a manager of its own, owned by the picker, handed over as its pop-up content manager.
-    w->setProperty("popUpContentManager",
-                   QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, false)));
+    auto *p = qobject_cast<PickerList *>(w);
+    if (!p)
+        return;
+    // Each picker gets a manager of its own; the picker owns it.
+    p->setPopUpContentManager(createPickerPopUpContentManager(p, false));
 }
 
 void Theme::setPickerListSearchStyle(QWidget *w)
 {
-    w->setProperty("popUpContentManager",
-                   QVariant::fromValue<QObject *>(createPickerPopUpContentManager(w, true)));
-    if (opensPickersOnTablet())
-        w->setProperty("listPadding", s(8));
+    auto *p = qobject_cast<PickerList *>(w);
+    if (!p)
+        return;
+    p->setPopUpContentManager(createPickerPopUpContentManager(p, true));
+    if (opensPickersOnTablet()) {
+        const qreal inset = s(8);
+        p->setListInitializer([inset](List *l) { l->setPadding(inset); });
+    }
 }
 
 void Theme::setPickerListListStyles(QWidget *w)

@@ -1,7 +1,5 @@
-#include "Main.h"
 #include "Model.h"
 #include "Theme.h"
-#include "components/popups/ServicePopup.h"
 #include "kit/BottomDrawerPopUpContentManager.h"
 #include "kit/Button.h"
 #include "kit/ButtonGroup.h"
@@ -16,6 +14,7 @@
 #include "kit/Label.h"
 #include "kit/List.h"
 #include "kit/Panel.h"
+#include "kit/PickerList.h"
 #include "kit/PopUpManager.h"
 #include "kit/Quad.h"
 #include "kit/Radio.h"
@@ -34,21 +33,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
-
-// The shell and the status popup belong to the application core and are not in the library yet; these weak
-// stand-ins only keep the suite linkable until they are. The suite creates neither.
-__attribute__((weak)) Main::Main(QWidget *parent) : KitWidget(parent) {}
-__attribute__((weak)) Main::~Main() = default;
-__attribute__((weak)) void Main::screenRefresh() {}
-__attribute__((weak)) ServicePopup::ServicePopup(QWidget *parent) : KitWidget(parent) {}
-__attribute__((weak)) ServicePopup::~ServicePopup() = default;
-__attribute__((weak)) void ServicePopup::showMsg(const QString &, bool, double) {}
-__attribute__((weak)) void ServicePopup::showNums(const QString &) {}
-__attribute__((weak)) void ServicePopup::showError(const QString &, const QString &, bool, double) {}
-__attribute__((weak)) void ServicePopup::showMsgConfirm(const QString &, const QString &, bool, double,
-                                                        std::function<void()>)
-{
-}
 
 namespace {
 // The colour table as the configuration documents it: element name and default.
@@ -1014,23 +998,27 @@ void TestTheme::pickers_popUpManagerByDevice()
     QFETCH(QString, expected);
     m_theme->setScreenIsTablet(tabletSized);
     Model::getInstance().isPhoneXPortrait = tallPhone;
-    Keyed<KitWidget> picker(key);
+    // A picker list, or a searchable one with its own lookup.
+    Keyed<PickerList> picker(key);
     picker.ensureInitialized();
     Model::getInstance().isPhoneXPortrait = false;
-    auto *manager = picker.property("popUpContentManager").value<QObject *>();
+    PopUpContentManager *manager = picker.popUpContentManager();
     QVERIFY(manager);
     QCOMPARE(QString::fromLatin1(manager->metaObject()->className()), expected);
     QCOMPARE(manager->parent(), &picker);
     if (auto *drawer = qobject_cast<BottomDrawerPopUpContentManager *>(manager))
         QCOMPARE(drawer->doneStyleName(), Theme::BUTTON_HEADER);
-    if (auto *panel = qobject_cast<CenteredPanelPopUpContentManager *>(manager)) {
-        QCOMPARE(panel->panelWidth(), 1024);
-        QCOMPARE(picker.property("listPadding").toReal(), 8.0);
-    }
+    // Only the searchable picker's list is inset on tablets.
+    QVERIFY(picker.list());
+    const bool inset = qobject_cast<CenteredPanelPopUpContentManager *>(manager);
+    QCOMPARE(picker.list()->paddingTop(), inset ? 8.0 : 0.0);
+    QCOMPARE(picker.list()->paddingLeft(), inset ? 8.0 : 0.0);
+    if (inset)
+        QCOMPARE(qobject_cast<CenteredPanelPopUpContentManager *>(manager)->panelWidth(), 1024);
     // Every picker has a manager of its own.
-    Keyed<KitWidget> second(key);
+    Keyed<PickerList> second(key);
     second.ensureInitialized();
-    QVERIFY(second.property("popUpContentManager").value<QObject *>() != manager);
+    QVERIFY(second.popUpContentManager() != manager);
 }
 
 void TestTheme::pickers_popUpListSizedOnTabletSizedScreens_data()
@@ -1050,8 +1038,12 @@ void TestTheme::pickers_popUpListSizedOnTabletSizedScreens()
     QFETCH(bool, sized);
     m_theme->setScreenIsTablet(tabletSized);
     Model::getInstance().isPhoneXPortrait = tallPhone;
-    auto list = styled<List>({Theme::KIT_PICKER_LIST_LIST});
+    PickerList picker;
+    picker.ensureInitialized();
     Model::getInstance().isPhoneXPortrait = false;
+    List *list = picker.list();
+    QVERIFY(list);
+    QVERIFY(list->hasStyleName(PickerList::LIST_STYLE_NAME));
     QCOMPARE(list->itemRendererStyleName(), Theme::RENDERER_PICKER);
     if (sized) {
         QCOMPARE(list->minimumWidth(), m_theme->popUpFillSize());
