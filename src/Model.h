@@ -6,6 +6,7 @@
 #include "vo/LeadReference.h"
 #include "vo/LocalFileRecord.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -35,6 +36,24 @@ public:
     static inline const QString FILE_STATUS_LOCAL = QStringLiteral("local");
     static inline const QString FILE_STATUS_VERIFIED = QStringLiteral("verified");
     static inline const QString LEAD_SELECTED_CHANGE = QStringLiteral("LEAD_SELECTED_CHANGE");
+    static inline const QString DEFAULT_LOCALIZATION = QStringLiteral(":/localization/default.xml");
+
+    // Protected values (password, uploadPass, deletePass, deleteLeadPass, customerModePassword) that are
+    // known to be set but could not be read from the protected storage hold this text. It can neither be
+    // typed nor come in a configuration (it starts with a NUL), and it is not empty, so every password
+    // guard asks for a password and accepts none. Guards use the helpers below.
+    static inline const QString UNREADABLE_SECRET = QStringLiteral("\u0000\uFDD0unreadable");
+    static bool isUnreadableSecret(const QString &stored) { return stored == UNREADABLE_SECRET; }
+    // Whether a guard must ask for a password: a configured, non-empty one (or an unreadable one).
+    static bool passwordRequired(const QString &stored) { return !stored.isEmpty(); }
+    // Whether `typed` opens a guard holding `stored`: no password configured opens it, an unreadable one
+    // never does, otherwise the texts must be equal.
+    static bool passwordMatches(const QString &stored, const QString &typed)
+    {
+        if (isUnreadableSecret(stored))
+            return false;
+        return stored.isEmpty() || typed == stored;
+    }
 
     static Model &getInstance();
 
@@ -43,9 +62,13 @@ public:
     void writeDefaultLocalization();
     // Creates the content, image and lead folders (in that order) and sets the folder members.
     void initFolders();
-    void clearContentDirectory();
-    void clearImageDirectory();
-    void clearLeadDirectory();
+    // Each moves the folder out of the way at once (so files written right after land in a new folder) and
+    // deletes it with all it holds asynchronously; the member keeps pointing at the folder's place.
+    QFuture<void> clearContentDirectory();
+    QFuture<void> clearImageDirectory();
+    QFuture<void> clearLeadDirectory();
+    // For tests: read the default localisation from this file instead of the embedded resource.
+    void setDefaultLocalizationSource(const QString &path);
 
     int leadSelected() const { return m_leadSelected; }
     // Stores the index, then sends LEAD_SELECTED_CHANGE (also when unchanged).
@@ -117,19 +140,32 @@ public:
     XmlElement local;
     TextureAtlas *atlas = nullptr;
     AssetStore *assets = nullptr;
-    ListCollection<XmlElement> *sheets;
-    ListCollection<LeadReference> *leads;
-    ListCollection<XmlElement> *languages;
-    ListCollection<XmlElement> *users;
+    ListCollection<XmlElement> *sheets = nullptr;
+    ListCollection<LeadReference> *leads = nullptr;
+    ListCollection<XmlElement> *languages = nullptr;
+    ListCollection<XmlElement> *users = nullptr;
     XmlElement fileList;
     QMap<QString, LocalFileRecord> localFiles;
     QList<DBTableReference> localDBTables;
+    // The stored login digest could not be read from the protected storage at start; `password` is then
+    // unset and the user must log in again.
+    bool loginDigestLost = false;
 
 signals:
     void leadSelectedChange();
 
 private:
     Model();
+    // Builds `atlas` and `assets` from the embedded atlas image and layout.
+    void initTextures();
+    QFuture<void> clearDirectory(const QString &path);
     int m_leadSelected = 0;
     int m_langSelected = 0;
+    QString m_defaultLocalizationSource = DEFAULT_LOCALIZATION;
+    QByteArray m_defaultLocalization;
+    // Lookup cache of text(): rebuilt when `local` or `lang` change.
+    mutable std::shared_ptr<pugi::xml_document> m_textCacheDoc;
+    mutable pugi::xml_node m_textCacheRoot;
+    mutable QString m_textCacheLang;
+    mutable QHash<QString, QString> m_textCache;
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/ProtectedStorage.h"
+#include "platform/SettingsStore.h"
+#include "utils/XmlUtil.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Main;
+struct LeadReference;
+
+// Keeps what must outlive the process: the settings store (configuration, login, selections, lead
+// references, content cache records, database tables), the secrets in the protected storage, and the lead
+// documents, one XML file per lead in the lead folder.
+//
+// Secrets (password, uploadPass, deletePass, deleteLeadPass, customerModePassword) live in the protected
+// storage; the settings store keeps under "protected:<key>" only whether one is set ("set", "empty", or
+// absent for none). A secret that is set but cannot be read at start becomes Model::UNREADABLE_SECRET (a
+// guard then accepts nothing); an unreadable login digest leaves `password` unset and sets
+// Model::loginDigestLost. A secret the protected storage refuses to take is kept in memory for the session
+// and the failure logged; the log records at most a secret's length.
+class StorageController : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString PROTECTED_PREFIX = QStringLiteral("protected:");
+
+    static StorageController &getInstance();
+
+    Main *main = nullptr;
+
+    // Hooks the application wires at start-up: the test-mode warning of a new lead, and the customer-mode
+    // inactivity timer. Unset hooks do nothing.
+    std::function<void()> showTestModeWarning;
+    std::function<void()> startInactivityTimer;
+    std::function<void()> stopInactivityTimer;
+
+    // Each writes its keys and flushes the store before it returns; false when the store could not be
+    // written (logged; the previous file stays).
+    bool saveConfig();
+    bool saveContent();
+    bool saveDB();
+    bool saveLogin();
+    // Writes the open lead first (saveCurrentLead), then the status keys.
+    bool saveStatus();
+    void loadData();
+
+    void createNewLead();
+    // False when the open lead could not be written (logged; its previous file stays).
+    bool saveCurrentLead();
+    void loadLead(int index);
+    void closeSelectedLead();
+    void deleteSelectedLead();
+
+    // The protected storage used for secrets (not owned); nullptr goes back to the system keychain.
+    void setProtectedStorage(ProtectedStorage *storage);
+    ProtectedStorage *protectedStorage();
+    SettingsStore &store() { return *m_store; }
+    // Opens the store anew from `folder` (default: the application storage folder), as a restart would.
+    void reopenStore(const QString &folder = QString());
+
+    // Lead files.
+    static QString leadFileURL(const QString &path);
+    static QString leadFilePath(const QString &fileURL);
+    // Writes atomically; refuses files that did not parse when they were opened (kept for recovery).
+    bool writeLeadFile(const QString &path, const XmlElement &doc, QString *error);
+    static XmlElement readLeadFile(const QString &path, QString *error);
+    // A lead file that did not parse when it was opened; it is never written over.
+    bool isKeptUnparsable(const QString &path) const { return m_unparsable.contains(path); }
+
+    // Registers LeadReference and DBTableReference with the settings store.
+    static void registerRecordTypes();
+
+private:
+    StorageController();
+    void storeSecret(const QString &key, const QString &value);
+    QString loadSecret(const QString &key, bool *unreadable);
+    bool flushStore();
+    bool leadIdTaken(qint64 id) const;
+
+    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<ProtectedStorage> m_keychain;
+    ProtectedStorage *m_protected = nullptr;
+    // The last value each secret was stored or read as, so unchanged secrets are not written again.
+    QHash<QString, QString> m_secretCache;
+    QSet<QString> m_unparsable;
+};

@@ -1,0 +1,55 @@
+#include "platform/DeploymentSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+DeploymentSettings &DeploymentSettings::getInstance()
+{
+    static DeploymentSettings instance;
+    return instance;
+}
+
+QString DeploymentSettings::defaultPath()
+{
+    const QString env = qEnvironmentVariable("BOOTHWISE_CONF");
+    if (!env.isEmpty())
+        return env;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boothwise.conf"));
+}
+
+bool DeploymentSettings::load(const QString &path)
+{
+    *this = DeploymentSettings();
+    m_path = path.isEmpty() ? defaultPath() : path;
+    if (!QFileInfo(m_path).isReadable())
+        return false;
+    QSettings ini(m_path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return false;
+    auto text = [&ini](const char *key) { return ini.value(QLatin1String(key)).toString(); };
+    m_bootstrapServer = text("bootstrap/address");
+    m_serverLookupPassword = text("bootstrap/lookupPassword");
+    m_masterDeletePassword = text("security/masterDeletePassword");
+    m_supportBackupCode = text("support/backupCode");
+    m_diagnosticsAccount = text("support/diagnosticsAccount");
+    m_supportEmail = text("support/email");
+    m_supportTelephone = text("support/telephone");
+    return true;
+}
+
+bool DeploymentSettings::acceptsMasterDeletePassword(const QString &typed) const
+{
+    return !m_masterDeletePassword.isEmpty() && typed == m_masterDeletePassword;
+}
+
+bool DeploymentSettings::acceptsBackupCode(const QString &typed) const
+{
+    return !m_supportBackupCode.isEmpty() && typed == m_supportBackupCode;
+}
+
+bool DeploymentSettings::isDiagnosticsAccount(const QString &customer) const
+{
+    return !m_diagnosticsAccount.isEmpty() && customer == m_diagnosticsAccount;
+}

@@ -1,0 +1,227 @@
+#include "platform/Runtime.h"
+
+#include "utils/Digest.h"
+#include "utils/Logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUuid>
+
+Runtime &Runtime::getInstance()
+{
+    static Runtime instance;
+    return instance;
+}
+
+namespace {
+std::optional<QSize> readSize(const QString &s)
+{
+    const QStringList parts = s.toLower().split(u'x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okW = false, okH = false;
+    const int w = parts.at(0).toInt(&okW);
+    const int h = parts.at(1).toInt(&okH);
+    if (!okW || !okH || w <= 0 || h <= 0)
+        return std::nullopt;
+    return QSize(w, h);
+}
+} // namespace
+
+Runtime::Arguments Runtime::parseArguments(const QStringList &arguments)
+{
+    Arguments out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        QString name;
+        QString value;
+        bool hasValue = false;
+        if (a == QLatin1String("--stage") || a == QLatin1String("--dpi")) {
+            name = a;
+            if (i + 1 < arguments.size()) {
+                value = arguments.at(++i);
+                hasValue = true;
+            }
+        } else if (a.startsWith(QLatin1String("--stage=")) || a.startsWith(QLatin1String("--dpi="))) {
+            name = a.section(u'=', 0, 0);
+            value = a.section(u'=', 1);
+            hasValue = true;
+        } else {
+            continue;
+        }
+        if (!hasValue) {
+            out.errors.append(name + QStringLiteral(": value missing"));
+        } else if (name == QLatin1String("--stage")) {
+            if (auto s = readSize(value))
+                out.stage = *s;
+            else
+                out.errors.append(QStringLiteral("--stage: expected WIDTHxHEIGHT, got ") + value);
+        } else {
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (ok && d > 0)
+                out.dpi = d;
+            else
+                out.errors.append(QStringLiteral("--dpi: expected a positive number, got ") + value);
+        }
+    }
+    return out;
+}
+
+void Runtime::applyArguments(const Arguments &arguments)
+{
+    if (arguments.stage)
+        m_stage = arguments.stage;
+    if (arguments.dpi)
+        m_dpi = arguments.dpi;
+}
+
+Runtime::DeviceClass Runtime::classifyDevice(QSize stage, QSize fullScreenPx, double dpi)
+{
+    DeviceClass d;
+    const int longer = qMax(fullScreenPx.width(), fullScreenPx.height());
+    if (!(dpi > 0) || !qIsFinite(dpi)) {
+        d.densityUnknown = true;
+    } else {
+        d.inches = double(longer) / dpi;
+        d.isPhone = d.inches < TABLET_MIN_INCHES;
+    }
+    static const QSize TALL[] = {QSize(1125, 2436), QSize(750, 1624), QSize(1242, 2688)};
+    for (const QSize &s : TALL) {
+        if (stage == s) {
+            d.isPhone = true;
+            d.isPhoneXPortrait = true;
+        } else if (stage == s.transposed()) {
+            d.isPhone = true;
+            d.isPhoneXLandscape = true;
+        }
+    }
+    return d;
+}
+
+QString Runtime::checkDeviceLogLine(const DeviceClass &device, double dpi, QSize stage)
+{
+    auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("Main: checkDevice: screenDPI:") + QString::number(dpi) +
+           QStringLiteral(" isPhone:") + flag(device.isPhone) + QStringLiteral(" isPhoneXPortrait:") +
+           flag(device.isPhoneXPortrait) + QStringLiteral(" isPhoneXLandscape:") +
+           flag(device.isPhoneXLandscape) + QStringLiteral(" width:") + QString::number(stage.width()) +
+           QStringLiteral(" height:") + QString::number(stage.height());
+}
+
+QSize Runtime::stageSize() const
+{
+    if (m_stage)
+        return *m_stage;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+QSize Runtime::fullScreenSize() const
+{
+    if (m_stage)
+        return *m_stage;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() * screen->devicePixelRatio() : QSize();
+}
+
+double Runtime::screenDpi() const
+{
+    if (m_dpi)
+        return *m_dpi;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->physicalDotsPerInch() : 0;
+}
+
+void Runtime::clearOverrides()
+{
+    m_stage.reset();
+    m_dpi.reset();
+}
+
+QString Runtime::osText()
+{
+    return QSysInfo::prettyProductName();
+}
+
+QString Runtime::runtimeText()
+{
+    return QStringLiteral("Qt ") + QString::fromLatin1(qVersion());
+}
+
+QString Runtime::deviceId()
+{
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!machine.isEmpty())
+        return Digest::sha256Hex(QByteArrayLiteral("boothwise-device:") + machine).left(32);
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QFile file(QDir(dir).filePath(QStringLiteral("device_id")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString id = QString::fromLatin1(file.readAll()).trimmed();
+        if (!id.isEmpty())
+            return id;
+        file.close();
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(id.toLatin1());
+    return id;
+}
+
+void Runtime::attachToApplication()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || m_attached)
+        return;
+    m_attached = true;
+    m_active = app->applicationState() == Qt::ApplicationActive;
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            if (!m_active) {
+                m_active = true;
+                emit activate();
+            }
+            break;
+        case Qt::ApplicationInactive:
+        case Qt::ApplicationHidden:
+            if (m_active) {
+                m_active = false;
+                emit deactivate();
+            }
+            break;
+        case Qt::ApplicationSuspended:
+            if (m_active) {
+                m_active = false;
+                emit deactivate();
+            }
+            emit suspend();
+            break;
+        }
+    });
+    connect(app, &QCoreApplication::aboutToQuit, this, &Runtime::exiting);
+}
+
+void Runtime::setIdleMode(IdleMode mode)
+{
+    if (mode == m_idleMode)
+        return;
+    m_idleMode = mode;
+    Logger::getInstance().log(mode == IdleMode::KeepAwake ? QStringLiteral("Runtime: idle mode keep awake")
+                                                          : QStringLiteral("Runtime: idle mode normal"));
+}
+
+void Runtime::requestFileAccess(std::function<void(bool granted)> callback)
+{
+    const bool granted = m_fileAccessGranted;
+    QTimer::singleShot(0, this, [callback = std::move(callback), granted] {
+        if (callback)
+            callback(granted);
+    });
+}

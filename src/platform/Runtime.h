@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The runtime as the application sees it: stage size and screen density (overridable, so phone and
+// tablet layouts run anywhere), device class, OS and runtime texts, lifecycle notifications, idle mode and
+// the file-access permission.
+class Runtime : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr double TABLET_MIN_INCHES = 5.6;
+
+    struct DeviceClass
+    {
+        bool isPhone = false;
+        bool isPhoneXPortrait = false;
+        bool isPhoneXLandscape = false;
+        // The screen size in inches (0 when the density is unknown).
+        double inches = 0;
+        // The density was 0 or unknown: the device was taken for a tablet; callers log it.
+        bool densityUnknown = false;
+    };
+
+    struct Arguments
+    {
+        std::optional<QSize> stage;
+        std::optional<double> dpi;
+        // One text per argument that could not be read.
+        QStringList errors;
+    };
+
+    enum class IdleMode
+    {
+        Normal,
+        KeepAwake
+    };
+
+    static Runtime &getInstance();
+
+    // "--stage WIDTHxHEIGHT" and "--dpi N" (also "--stage=..." and "--dpi=..."); other arguments are ignored.
+    static Arguments parseArguments(const QStringList &arguments);
+    void applyArguments(const Arguments &arguments);
+
+    // The device class of a stage on a screen: the longer side of the full screen in pixels divided by the
+    // density is its size in inches; 5.6 or more is a tablet. The stages 1125x2436, 750x1624 and 1242x2688
+    // are tall phones in portrait, the same turned in landscape, whatever the size in inches.
+    static DeviceClass classifyDevice(QSize stage, QSize fullScreenPx, double dpi);
+    // "Main: checkDevice: screenDPI:<dpi> isPhone:<b> isPhoneXPortrait:<b> isPhoneXLandscape:<b> width:<w>
+    // height:<h>"
+    static QString checkDeviceLogLine(const DeviceClass &device, double dpi, QSize stage);
+
+    // The stage: the override when set, else the primary screen's size in logical pixels.
+    QSize stageSize() const;
+    void setStageSize(QSize size) { m_stage = size; }
+    // The full screen in pixels: the stage override when set (the simulated device), else the primary
+    // screen's size in device pixels.
+    QSize fullScreenSize() const;
+    // Pixels per inch: the override when set, else QScreen::physicalDotsPerInch() (0 when unknown).
+    double screenDpi() const;
+    void setScreenDpi(double dpi) { m_dpi = dpi; }
+    void clearOverrides();
+    DeviceClass deviceClass() const { return classifyDevice(stageSize(), fullScreenSize(), screenDpi()); }
+
+    static QString osText();
+    static QString runtimeText();
+    // A stable identifier of this device: SHA-256 of the machine id and a fixed label, 32 hex digits; where
+    // the system has no machine id, a random UUID kept in the file "device_id" of the storage folder.
+    static QString deviceId();
+
+    // Connects the lifecycle signals to the running QGuiApplication. Call once after it exists.
+    void attachToApplication();
+
+    // Keep-awake while long updates run; desktop systems have no such switch, so this only logs.
+    void setIdleMode(IdleMode mode);
+    IdleMode idleMode() const { return m_idleMode; }
+
+    // File access is granted on desktop; the answer still comes asynchronously, as it does on devices.
+    bool fileAccessGranted() const { return m_fileAccessGranted; }
+    void requestFileAccess(std::function<void(bool granted)> callback);
+    void setFileAccessGrantedForTests(bool granted) { m_fileAccessGranted = granted; }
+
+signals:
+    void activate();
+    void deactivate();
+    void suspend();
+    void exiting();
+
+private:
+    Runtime() = default;
+    std::optional<QSize> m_stage;
+    std::optional<double> m_dpi;
+    IdleMode m_idleMode = IdleMode::Normal;
+    bool m_fileAccessGranted = true;
+    bool m_attached = false;
+    bool m_active = false;
+};

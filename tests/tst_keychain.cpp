@@ -1,0 +1,140 @@
+// Runs against a real Secret Service: the test starts itself again inside a private D-Bus session with an
+// unlocked gnome-keyring, in a fresh HOME, so no user keyring is touched.
+#include "Model.h"
+#include "controller/StorageController.h"
+#include "platform/KeychainProtectedStorage.h"
+#include "support/TestEnv.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const char *WRAPPED = "BOOTHWISE_KEYCHAIN_WRAPPED";
+const QString SECRET = QStringLiteral("kc-Secret-\u20AC-4711");
+
+bool toolsPresent()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty();
+}
+
+// Whether any file below `dir` holds `text` in plain UTF-8.
+bool anyFileContains(const QString &dir, const QString &text)
+{
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+// Child mode: a session bus that does not exist. Prints what the keychain answered.
+int noBusChild()
+{
+    KeychainProtectedStorage storage(KeychainProtectedStorage::SERVICE, 10000);
+    QString error;
+    const bool wrote = storage.write(QStringLiteral("deletePass"), SECRET, &error);
+    const auto read = storage.read(QStringLiteral("deletePass"));
+    QTextStream(stdout) << "wrote=" << wrote << " read=" << int(read.status) << Qt::endl;
+    return 0;
+}
+} // namespace
+
+class TestKeychain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet(WRAPPED))
+            QSKIP("dbus-run-session or gnome-keyring-daemon is not installed");
+        TestEnv::isolate();
+    }
+
+    void secrets_roundTripThroughSecretService()
+    {
+        KeychainProtectedStorage storage;
+        QString error;
+        QCOMPARE(storage.read(QStringLiteral("uploadPass")).status, ProtectedStorage::Status::NotFound);
+        QVERIFY2(storage.write(QStringLiteral("uploadPass"), SECRET, &error), qPrintable(error));
+        const auto r = storage.read(QStringLiteral("uploadPass"));
+        QCOMPARE(r.status, ProtectedStorage::Status::Ok);
+        QCOMPARE(r.value, SECRET);
+        QVERIFY2(storage.remove(QStringLiteral("uploadPass"), &error), qPrintable(error));
+        QCOMPARE(storage.read(QStringLiteral("uploadPass")).status, ProtectedStorage::Status::NotFound);
+        QVERIFY(storage.remove(QStringLiteral("uploadPass"), &error));
+    }
+
+    void storageController_restoresSecretsFromKeychain()
+    {
+        Model &m = Model::getInstance();
+        StorageController &sc = StorageController::getInstance();
+        m.deletePass = SECRET;
+        m.password = QStringLiteral("a").repeated(64);
+        QVERIFY(sc.saveConfig());
+        QVERIFY(sc.saveLogin());
+        m.deletePass = m.password = QString();
+        sc.reopenStore();
+        sc.loadData();
+        QCOMPARE(m.deletePass, SECRET);
+        QCOMPARE(m.password, QStringLiteral("a").repeated(64));
+        QVERIFY(!m.loginDigestLost);
+        // Neither the store, the log nor any fallback file holds a secret in plain text.
+        QVERIFY(!anyFileContains(TestEnv::home(), SECRET));
+    }
+
+    void noSecretService_failsWithoutPlainTextFallback()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/boothwise-bus"));
+        env.insert(QStringLiteral("HOME"), TestEnv::home());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--no-bus-child")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("wrote=0 read=%1").arg(int(ProtectedStorage::Status::Failed)));
+        QVERIFY(!anyFileContains(TestEnv::home(), SECRET));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--no-bus-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return noBusChild();
+    }
+    if (!qEnvironmentVariableIsSet(WRAPPED) && toolsPresent()) {
+        QCoreApplication app(argc, argv);
+        QTemporaryDir home(QDir::tempPath() + QStringLiteral("/boothwise-keyring-XXXXXX"));
+        QProcess wrapped;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(WRAPPED), QStringLiteral("1"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        wrapped.setProcessEnvironment(env);
+        wrapped.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList args{
+            QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("printf %s any-password | gnome-keyring-daemon --unlock --components=secrets "
+                           ">/dev/null; exec \"$0\" \"$@\""),
+            QCoreApplication::applicationFilePath()};
+        for (int i = 1; i < argc; ++i)
+            args.append(QString::fromLocal8Bit(argv[i]));
+        wrapped.start(QStringLiteral("dbus-run-session"), args);
+        if (!wrapped.waitForFinished(240000))
+            return 2;
+        return wrapped.exitStatus() == QProcess::NormalExit ? wrapped.exitCode() : 3;
+    }
+    QCoreApplication app(argc, argv);
+    TestKeychain t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_keychain.moc"
