@@ -1,6 +1,7 @@
 #include "Model.h"
 
 #include "Main.h"
+#include "platform/AtomicFile.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Runtime.h"
 #include "utils/Logger.h"
@@ -74,6 +75,8 @@ void Model::initFolders()
     contentDirectory = make(QStandardPaths::DocumentsLocation, QStringLiteral("Boothwise"));
     imageDirectory = make(QStandardPaths::AppDataLocation, QStringLiteral("images"));
     leadDirectory = make(QStandardPaths::AppDataLocation, QStringLiteral("leads"));
+    // Lead files are written through temporary files; a crash may have left one.
+    AtomicFile::removeLeftovers(leadDirectory);
 }
 
 QFuture<void> Model::clearDirectory(const QString &path)

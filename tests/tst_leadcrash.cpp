@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -150,7 +151,11 @@ private slots:
             const auto stored = storedLeadIds(storePath);
             QVERIFY2(stored.has_value(),
                      qPrintable(QStringLiteral("store unreadable after kill %1").arg(kills)));
-            const QStringList files = QDir(leadDir).entryList({QStringLiteral("*.xml")}, QDir::Files);
+            // Only lead files show in the folder; a temporary file cut by the kill stays hidden.
+            const QStringList files = QDir(leadDir).entryList(QDir::Files);
+            for (const QString &name : files)
+                QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+\\.xml$")).match(name).hasMatch(),
+                         qPrintable(name));
             for (const QString &name : files) {
                 QString error;
                 QVERIFY2(!StorageController::readLeadFile(QDir(leadDir).filePath(name), &error).isNull(),

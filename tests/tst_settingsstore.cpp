@@ -50,6 +50,17 @@ private slots:
         QCOMPARE(QFileInfo(s.filePath()).fileName(), QStringLiteral("boothwise109.json"));
     }
 
+    void crashLeftover_isSweptAtOpen()
+    {
+        SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
+        const QString leftover = folder + QStringLiteral("/.~boothwise109.json.tmp-a1b2c3");
+        TestEnv::writeFile(leftover, "{\"format\":");
+        TestEnv::writeFile(folder + QStringLiteral("/other.txt"), "keep");
+        QVERIFY(s.open());
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/other.txt")));
+    }
+
     void roundTrip_keepsEveryTypeAndRecord()
     {
         LeadReference withMd5 = sampleLead();

@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 std::atomic<qint64> g_failAfter{-1};
+
+const QString TEMP_PREFIX = QStringLiteral(".~");
+const QString TEMP_INFIX = QStringLiteral(".tmp-");
 
 void syncFolder(const QString &folder)
 {
@@ -34,32 +38,46 @@ bool write(const QString &path, const QByteArray &data, QString *error)
             *error = why;
         return false;
     };
-    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder))
         return failed(QStringLiteral("cannot create folder ") + folder);
 
-    QSaveFile file(path);
-    // Without this, QSaveFile writes in place when it cannot create a temporary file beside the target.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+    // A hidden name beside the target: a crash leaves at most this, which folder listings do not show and
+    // removeLeftovers() sweeps away.
+    QTemporaryFile temp(
+        QDir(folder).filePath(TEMP_PREFIX + target.fileName() + TEMP_INFIX + QStringLiteral("XXXXXX")));
+    temp.setAutoRemove(true);
+    if (!temp.open())
+        return failed(temp.errorString());
 
     const qint64 limit = g_failAfter.load();
     if (limit >= 0 && data.size() > limit) {
-        file.write(data.constData(), limit);
-        file.cancelWriting();
+        temp.write(data.constData(), limit);
         return failed(QStringLiteral("No space left on device"));
     }
-    if (file.write(data) != data.size())
-        return failed(file.errorString());
-    if (!file.flush())
-        return failed(file.errorString());
-    if (::fsync(file.handle()) != 0)
+    if (temp.write(data) != data.size() || !temp.flush())
+        return failed(temp.errorString());
+    if (::fsync(temp.handle()) != 0)
         return failed(QStringLiteral("fsync failed"));
-    if (!file.commit())
-        return failed(file.errorString());
+    if (::rename(QFile::encodeName(temp.fileName()).constData(),
+                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return failed(QStringLiteral("cannot replace ") + target.fileName());
+    temp.setAutoRemove(false);
     syncFolder(folder);
     return true;
+}
+
+int removeLeftovers(const QString &folder)
+{
+    int removed = 0;
+    const QStringList names =
+        QDir(folder).entryList({TEMP_PREFIX + QStringLiteral("*") + TEMP_INFIX + QStringLiteral("*")},
+                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (QFile::remove(QDir(folder).filePath(name)))
+            ++removed;
+    return removed;
 }
 
 } // namespace AtomicFile

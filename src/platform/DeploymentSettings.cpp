@@ -7,7 +7,12 @@
 
 DeploymentSettings &DeploymentSettings::getInstance()
 {
-    static DeploymentSettings instance;
+    // Read on first use, so the settings are there whoever asks first.
+    static DeploymentSettings instance = [] {
+        DeploymentSettings d;
+        d.load();
+        return d;
+    }();
     return instance;
 }
 
@@ -21,7 +26,9 @@ QString DeploymentSettings::defaultPath()
 
 bool DeploymentSettings::load(const QString &path)
 {
-    *this = DeploymentSettings();
+    for (QString *v : {&m_bootstrapServer, &m_serverLookupPassword, &m_masterDeletePassword,
+                       &m_supportBackupCode, &m_diagnosticsAccount, &m_supportEmail, &m_supportTelephone})
+        v->clear();
     m_path = path.isEmpty() ? defaultPath() : path;
     if (!QFileInfo(m_path).isReadable())
         return false;

@@ -13,6 +13,7 @@
 class DeploymentSettings
 {
 public:
+    // The settings of this installation, read from defaultPath() on first use.
     static DeploymentSettings &getInstance();
 
     // The file load() reads when given no path: $BOOTHWISE_CONF, else boothwise.conf beside the executable.

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -181,6 +182,7 @@ bool SettingsStore::open()
 {
     m_values.clear();
     m_writeBlocked = false;
+    AtomicFile::removeLeftovers(QFileInfo(m_path).absolutePath());
     QFile file(m_path);
     if (!file.exists())
         return true;

@@ -1,0 +1,737 @@
+#include "controller/DatabaseController.h"
+
+#include "Main.h"
+#include "Model.h"
+#include "components/popups/ServicePopup.h"
+#include "controller/StorageController.h"
+#include "platform/Http.h"
+#include "platform/HttpRequest.h"
+#include "platform/Runtime.h"
+#include "utils/EscapeUtil.h"
+#include "utils/Logger.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLocale>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString CONFIG_DB_SCRIPT = QStringLiteral("/manager/dorvella/get_config_db.php");
+const QString SEARCH_SCRIPT = QStringLiteral("/manager/dorvella/get_db_searchresult.php");
+
+void log(const QString &msg) { Logger::getInstance().log(msg); }
+
+QString localized(const char *key) { return Model::getInstance().text(QString::fromLatin1(key)); }
+
+std::vector<pugi::xml_node> selectAll(pugi::xml_node root, const char *xpath)
+{
+    std::vector<pugi::xml_node> out;
+    if (!root)
+        return out;
+    for (const pugi::xpath_node &n : root.select_nodes(xpath))
+        out.push_back(n.node());
+    return out;
+}
+
+// Percent of `done` out of `count`, rounded half up.
+int percent(int done, int count)
+{
+    return count > 0 ? int(std::floor(double(done) / double(count) * 100.0 + 0.5)) : 100;
+}
+
+void closeConnectionAtExit()
+{
+    // The worker thread must stop while QtSql is still there.
+    if (SqlConnection *conn = DatabaseController::getInstance().connection())
+        delete conn;
+}
+
+} // namespace
+
+DatabaseController &DatabaseController::getInstance()
+{
+    // Lives for the process; its connection is closed from the application's clean-up (see constructor).
+    static DatabaseController *instance = new DatabaseController();
+    return *instance;
+}
+
+DatabaseController::DatabaseController()
+{
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("db"));
+    // Desktop systems have no exclude-from-backup flag for folders; creating it is all there is to do.
+    if (!QDir().mkpath(folder))
+        log(QStringLiteral("DatabaseController: cannot create ") + folder);
+    m_dbPath = QDir(folder).filePath(QStringLiteral("db.db"));
+
+    m_conn = new SqlConnection(this);
+    connect(m_conn, &SqlConnection::opened, this, &DatabaseController::openHandler);
+    connect(m_conn, &SqlConnection::error, this, &DatabaseController::errorHandler);
+    connect(m_conn, &SqlConnection::closed, this, &DatabaseController::closeHandler);
+    connect(m_conn, &QObject::destroyed, this, [this] { m_conn = nullptr; });
+    qAddPostRoutine(closeConnectionAtExit);
+
+    // Owned by this controller for the life of the process (replaced by resetPopup).
+    m_popup = new ServicePopup();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Connection
+
+void DatabaseController::init(bool getConfig)
+{
+    if (!m_conn)
+        return;
+    switch (m_conn->state()) {
+    case SqlConnection::State::Closing:
+        // clearDB is still closing the old file; open again once it is gone.
+        m_initAfterClose = true;
+        m_getConfigOnOpen = m_getConfigOnOpen || getConfig;
+        return;
+    case SqlConnection::State::Opening:
+        m_getConfigOnOpen = m_getConfigOnOpen || getConfig;
+        return;
+    case SqlConnection::State::Open:
+        if (getConfig)
+            getDBConfig();
+        return;
+    case SqlConnection::State::Closed:
+        break;
+    }
+    m_getConfigOnOpen = getConfig;
+    m_conn->open(m_dbPath);
+}
+
+void DatabaseController::openHandler()
+{
+    if (m_getConfigOnOpen) {
+        m_getConfigOnOpen = false;
+        getDBConfig();
+    }
+}
+
+void DatabaseController::closeHandler()
+{
+    m_deleteAfterClose = false;
+    if (m_initAfterClose) {
+        m_initAfterClose = false;
+        const bool getConfig = m_getConfigOnOpen;
+        m_getConfigOnOpen = false;
+        init(getConfig);
+    }
+}
+
+void DatabaseController::clearDB()
+{
+    log(QStringLiteral("DatabaseController: CLEAR DB"));
+    // An update under way ends here; its late replies and results are ignored.
+    m_updating = false;
+    ++m_run;
+    m_inTransaction = false;
+    m_getConfigOnOpen = false;
+    m_initAfterClose = false;
+    m_currentTableList.clear();
+    m_currentTableData.clear();
+    if (m_conn) {
+        if (m_conn->state() != SqlConnection::State::Closed) {
+            m_deleteAfterClose = true;
+            // The file is deleted on the worker once the connection has closed.
+            m_conn->close(true);
+        } else {
+            m_conn->deleteDatabaseFile(m_dbPath);
+        }
+    }
+    Model &model = Model::getInstance();
+    model.localDBTables.clear();
+    model.dbEnabled = false;
+    model.dbReady = false;
+}
+
+void DatabaseController::resetPopup()
+{
+    if (!m_popup)
+        return;
+    m_popup->remove(0, true);
+    if (m_popup)
+        m_popup->deleteLater();
+    m_popup = new ServicePopup();
+}
+
+DBTableReference *DatabaseController::getTableReferenceByID(qint32 id)
+{
+    for (DBTableReference &ref : Model::getInstance().localDBTables) {
+        if (ref.id == id)
+            return &ref;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Update
+
+void DatabaseController::getDBConfig()
+{
+    setKeepAwake(true);
+    if (!m_conn || m_conn->state() == SqlConnection::State::Closed
+        || m_conn->state() == SqlConnection::State::Closing) {
+        init(true);
+        return;
+    }
+    m_updating = true;
+    ++m_run;
+    m_inTransaction = false;
+    log(QStringLiteral("DatabaseController: getConfig"));
+    log(QStringLiteral("DatabaseController: url:") + serviceUrl(CONFIG_DB_SCRIPT));
+    Variables vars = loginVariables();
+    vars.append({QStringLiteral("version"), Model::getInstance().appVersion});
+    vars.append({QStringLiteral("action"), QStringLiteral("getlist")});
+    sendUpdateRequest(vars, &DatabaseController::getDBConfigHandler);
+    if (m_popup)
+        m_popup->showMsg(localized("dbload"));
+}
+
+void DatabaseController::sendUpdateRequest(const Variables &variables,
+                                           void (DatabaseController::*handler)(const XmlElement &))
+{
+    HttpParams query;
+    for (const Variable &v : variables)
+        query.append({v.name, v.value});
+    HttpRequest *request = HttpRequest::get(serviceUrl(CONFIG_DB_SCRIPT), query, this);
+    const quint64 run = m_run;
+    connect(request, &HttpRequest::succeeded, this, [this, run, handler](const QByteArray &body) {
+        if (!isCurrent(run))
+            return;
+        QString error;
+        const XmlElement reply = XmlElement::parse(body, &error);
+        if (reply.isNull()) {
+            dbServiceError(body.trimmed().isEmpty() ? QStringLiteral("empty reply")
+                                                    : QStringLiteral("reply is not XML: ") + error);
+            return;
+        }
+        (this->*handler)(reply);
+    });
+    connect(request, &HttpRequest::failed, this, [this, run](const QString &error) {
+        if (isCurrent(run))
+            dbServiceError(error);
+    });
+    request->start();
+}
+
+void DatabaseController::getDBConfigHandler(const XmlElement &reply)
+{
+    log(QStringLiteral("DatabaseController: getDBConfigComplete"));
+    m_tableListReply = reply;
+    m_currentTableList = selectAll(reply.node(), "db_tables/db_table");
+    if (m_currentTableList.empty()) {
+        log(QStringLiteral("DatabaseController: Error: no tables in config"));
+        if (m_popup)
+            m_popup->showError(localized("error"), localized("dberrornotables"));
+        endUpdate();
+        return;
+    }
+    m_currentTableIndex = 0;
+    updateTable();
+}
+
+void DatabaseController::updateTable()
+{
+    const pugi::xml_node table = m_currentTableList.at(size_t(m_currentTableIndex));
+    const QString idText = Xml::childText(table, "id");
+    const DBTableReference *ref = getTableReferenceByID(toInt32(idText));
+    if (!ref) {
+        Variables vars = loginVariables();
+        vars.append({QStringLiteral("action"), QStringLiteral("getcreations")});
+        vars.append({QStringLiteral("table_id"), idText});
+        sendUpdateRequest(vars, &DatabaseController::tableCreateHandler);
+        return;
+    }
+    requestTableData(ref->id, ref->date);
+}
+
+void DatabaseController::requestTableData(qint32 tableId, qint32 lastUpdateDate)
+{
+    m_currentTableId = tableId;
+    Variables vars = loginVariables();
+    vars.append({QStringLiteral("action"), QStringLiteral("getdata")});
+    vars.append({QStringLiteral("table_id"), QString::number(tableId)});
+    vars.append({QStringLiteral("last_update_date"), QString::number(lastUpdateDate)});
+    sendUpdateRequest(vars, &DatabaseController::tableDataHandler);
+}
+
+void DatabaseController::tableCreateHandler(const XmlElement &reply)
+{
+    const pugi::xml_node createSql = reply.node().find_node(
+        [](pugi::xml_node n) { return n.type() == pugi::node_element && qstrcmp(n.name(), "create_sql") == 0; });
+    runUpdateStatement(
+        Xml::text(createSql), [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
+        [this](const SqlConnection::Error &e) { errorHandler(e); });
+}
+
+void DatabaseController::tableCreateResult(const XmlElement &reply)
+{
+    DBTableReference ref;
+    ref.name = Xml::childText(reply.node(), "name");
+    ref.id = toInt32(Xml::childText(reply.node(), "id"));
+    Model::getInstance().localDBTables.append(ref);
+    // The table now exists in the file: keep its reference even if this update fails later, so the next
+    // update asks for its data instead of creating it again.
+    StorageController::getInstance().saveDB();
+    requestTableData(ref.id, 0);
+}
+
+void DatabaseController::tableDataHandler(const XmlElement &reply)
+{
+    const pugi::xml_node root = reply.node();
+    const qint32 id = toInt32(Xml::childText(root, "id"));
+    DBTableReference *ref = getTableReferenceByID(id);
+    if (!ref || id != m_currentTableId) {
+        // An answer for another table would give that table's stamp to the wrong rows.
+        dbServiceError(QStringLiteral("table data answer for table %1, asked for table %2")
+                           .arg(Xml::childText(root, "id"))
+                           .arg(m_currentTableId));
+        return;
+    }
+    m_pendingDate = toInt32(Xml::childText(root, "date"));
+    m_pendingEntries = toInt32(Xml::childText(root, "entries"));
+    m_tableDataReply = reply;
+    m_currentTableData = selectAll(root, "data/sql");
+    if (m_currentTableData.empty()) {
+        // Nothing to apply and so nothing to verify.
+        ref->date = m_pendingDate;
+        ref->entries = m_pendingEntries;
+        updateNextTable();
+        return;
+    }
+    processTableData();
+}
+
+void DatabaseController::processTableData()
+{
+    m_currentTableDataIndex = 0;
+    m_currentTableDataLength = int(m_currentTableData.size());
+    if (m_popup)
+        m_popup->showMsg(localized("dbProcessing"));
+    const quint64 run = m_run;
+    QTimer::singleShot(100, this, [this, run] {
+        if (!isCurrent(run))
+            return;
+        // The table's statements are applied together or not at all.
+        runUpdateStatement(
+            QStringLiteral("BEGIN"),
+            [this](const SqlConnection::Result &) {
+                m_inTransaction = true;
+                processTableDataBlock();
+            },
+            [this](const SqlConnection::Error &e) { errorHandler(e); });
+    });
+}
+
+void DatabaseController::processTableDataBlock()
+{
+    const QString sql = Xml::text(m_currentTableData.at(size_t(m_currentTableDataIndex)));
+    runUpdateStatement(
+        sql, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
+        [this](const SqlConnection::Error &e) { errorHandler(e); });
+}
+
+void DatabaseController::processNextTableDataBlock()
+{
+    ++m_currentTableDataIndex;
+    if (m_popup)
+        m_popup->showNums(QString::number(percent(m_currentTableDataIndex, m_currentTableDataLength)) +
+                          QLatin1Char('%'));
+    if (m_currentTableDataIndex < m_currentTableDataLength) {
+        processTableDataBlock();
+        return;
+    }
+    m_currentTableData.clear();
+    m_tableDataReply = XmlElement();
+    tableDataCheck();
+}
+
+void DatabaseController::tableDataCheck()
+{
+    const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
+    const QString name = ref ? ref->name : QString();
+    runUpdateStatement(
+        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name),
+        [this](const SqlConnection::Result &r) { tableDataCheckHandler(r); },
+        [this](const SqlConnection::Error &e) { errorHandler(e); });
+}
+
+void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &result)
+{
+    qint32 count = -1;
+    if (result.rows.size() == 1 && result.rows.first().size() == 1)
+        count = toInt32(result.rows.first().first().toString());
+    if (count != m_pendingEntries) {
+        if (m_popup)
+            m_popup->showError(localized("error"), QStringLiteral("DB verification error"));
+        // The rows do not match what the server announced: undo them and keep the old stamp, so the next
+        // update asks for the same data again.
+        endUpdate();
+        return;
+    }
+    commitTable();
+}
+
+void DatabaseController::commitTable()
+{
+    runUpdateStatement(
+        QStringLiteral("COMMIT"),
+        [this](const SqlConnection::Result &) {
+            m_inTransaction = false;
+            if (DBTableReference *ref = getTableReferenceByID(m_currentTableId)) {
+                ref->date = m_pendingDate;
+                ref->entries = m_pendingEntries;
+            }
+            updateNextTable();
+        },
+        [this](const SqlConnection::Error &e) { errorHandler(e); });
+}
+
+void DatabaseController::updateNextTable()
+{
+    ++m_currentTableIndex;
+    if (m_currentTableIndex < int(m_currentTableList.size())) {
+        updateTable();
+        return;
+    }
+    dbComplete();
+}
+
+void DatabaseController::dbComplete()
+{
+    log(QStringLiteral("DatabaseController: dbComplete"));
+    Model &model = Model::getInstance();
+    const bool contentFailed = m_contentErrors && m_contentErrors();
+    if (m_popup) {
+        if (contentFailed)
+            m_popup->showError(localized("error"), localized("contentConnectionError"));
+        else
+            m_popup->showMsgConfirm(localized("configSuccessHeadline"), localized("configSuccessSubline"));
+    }
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    model.lastUpdate = gb.toString(QDateTime::currentDateTime().date(), QLocale::ShortFormat) +
+                       QLatin1Char(' ') + gb.toString(QDateTime::currentDateTime().time(), QLocale::ShortFormat);
+    m_updating = false;
+    m_currentTableList.clear();
+    m_tableListReply = XmlElement();
+    setKeepAwake(false);
+    model.dbReady = true;
+    StorageController::getInstance().saveDB();
+    emit databaseEvent(DatabaseEvent{DatabaseEvent::DATA_CHANGED, std::nullopt});
+    if (model.requireScreenRefresh && main)
+        main->screenRefresh();
+}
+
+void DatabaseController::endUpdate()
+{
+    rollback();
+    m_updating = false;
+    ++m_run;
+    m_currentTableList.clear();
+    m_currentTableData.clear();
+    m_tableListReply = XmlElement();
+    m_tableDataReply = XmlElement();
+    setKeepAwake(false);
+}
+
+void DatabaseController::rollback()
+{
+    if (!m_inTransaction || !m_conn)
+        return;
+    m_inTransaction = false;
+    // Reported only in the log: the failure that led here is what the user sees.
+    m_conn->execute(
+        QStringLiteral("ROLLBACK"), [](const SqlConnection::Result &) {},
+        [](const SqlConnection::Error &e) {
+            log(QStringLiteral("DatabaseController: SQL Error: ") + e.message + QStringLiteral(" Details: ") +
+                e.details + QStringLiteral(" Statement: ") + e.statement);
+        });
+}
+
+void DatabaseController::runUpdateStatement(const QString &sql,
+                                            std::function<void(const SqlConnection::Result &)> onResult,
+                                            std::function<void(const SqlConnection::Error &)> onError)
+{
+    const quint64 run = m_run;
+    m_conn->execute(
+        sql,
+        [this, run, onResult](const SqlConnection::Result &r) {
+            if (isCurrent(run))
+                onResult(r);
+        },
+        [this, run, onError](const SqlConnection::Error &e) {
+            if (isCurrent(run))
+                onError(e);
+        });
+}
+
+void DatabaseController::errorHandler(const SqlConnection::Error &error)
+{
+    if (m_updating)
+        endUpdate();
+    else
+        setKeepAwake(false);
+    log(QStringLiteral("DatabaseController: SQL Error: ") + error.message + QStringLiteral(" Details: ") +
+        error.details + QStringLiteral(" Statement: ") + error.statement);
+    Model::getInstance().dbReady = false;
+    if (m_popup)
+        m_popup->showError(localized("error"), error.message);
+}
+
+void DatabaseController::dbServiceError(const QString &errorText)
+{
+    log(QStringLiteral("DatabaseController: dbServiceError: ") + Http::stripUrlQueries(errorText));
+    endUpdate();
+    Model::getInstance().dbReady = false;
+    if (m_popup)
+        m_popup->showError(localized("error"), localized("connectionError") + QStringLiteral(" (dbServiceError)"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Queries
+
+void DatabaseController::search(const QList<DBSearchObject> &searchData, const XmlElement &data)
+{
+    const pugi::xml_node db = data.node().child("db");
+    const pugi::xml_node mode = db.child("mode");
+    if (mode && Xml::text(mode) == QLatin1String("remote"))
+        remoteSearch(searchData, data);
+    else
+        localSearch(searchData, db);
+}
+
+void DatabaseController::remoteSearch(const QList<DBSearchObject> &searchData, const XmlElement &data)
+{
+    Variables vars = loginVariables();
+    vars.append({QStringLiteral("search_field_id"), Xml::childText(data.node(), "id")});
+    vars.append({QStringLiteral("langID"), QString::number(currentLanguageId())});
+    for (const DBSearchObject &criterion : searchData) {
+        const QString name = QStringLiteral("s_") + criterion.col;
+        auto it = std::find_if(vars.begin(), vars.end(), [&](const Variable &v) { return v.name == name; });
+        if (it != vars.end())
+            it->value = criterion.searchString;
+        else
+            vars.append({name, criterion.searchString});
+    }
+    HttpParams query;
+    for (const Variable &v : std::as_const(vars))
+        query.append({v.name, v.value});
+    HttpRequest *request = HttpRequest::get(serviceUrl(SEARCH_SCRIPT), query, this);
+    auto fail = [this](const QString &error) {
+        log(QStringLiteral("DatabaseController: remoteSearchError: ") + Http::stripUrlQueries(error));
+        emit databaseRemoteEvent(DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_ERROR, XmlElement()});
+    };
+    connect(request, &HttpRequest::succeeded, this, [this, fail](const QByteArray &body) {
+        QString error;
+        const XmlElement reply = XmlElement::parse(body, &error);
+        if (reply.isNull()) {
+            fail(body.trimmed().isEmpty() ? QStringLiteral("empty reply")
+                                          : QStringLiteral("reply is not XML: ") + error);
+            return;
+        }
+        emit databaseRemoteEvent(DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_RESULT, reply});
+    });
+    connect(request, &HttpRequest::failed, this, fail);
+    request->start();
+}
+
+void DatabaseController::localSearch(const QList<DBSearchObject> &searchData, pugi::xml_node db)
+{
+    const qint32 langId = currentLanguageId();
+    const std::vector<pugi::xml_node> tables = selectAll(db, "tables/table");
+    const std::vector<pugi::xml_node> detailColumns = selectAll(db, "view/detail/column");
+
+    // FROM: the tables, then every non-empty lang_lookup_table under view/detail in document order, one
+    // entry each. A name that is already listed gets an alias of its own, so that each detail column joins
+    // its own copy of a shared lookup table.
+    QStringList from;
+    QSet<QString> usedNames;
+    QHash<size_t, QString> entryOfLookup;
+    auto addFrom = [&](const QString &table) {
+        QString entry = table;
+        for (int n = 2; usedNames.contains(entry); ++n)
+            entry = table + QLatin1Char('_') + QString::number(n);
+        usedNames.insert(entry);
+        from << (entry == table ? quoteIdentifier(table)
+                                : quoteIdentifier(table) + QStringLiteral(" AS ") + quoteIdentifier(entry));
+        return entry;
+    };
+    for (pugi::xml_node table : tables)
+        addFrom(Xml::childText(table, "name"));
+    for (pugi::xml_node lookup : selectAll(db, "view/detail//lang_lookup_table")) {
+        const QString name = Xml::text(lookup);
+        if (!name.isEmpty())
+            entryOfLookup.insert(lookup.hash_value(), addFrom(name));
+    }
+    auto lookupEntry = [&](pugi::xml_node column) {
+        const pugi::xml_node lookup = column.child("lang_lookup_table");
+        return entryOfLookup.value(lookup.hash_value());
+    };
+    auto qualified = [](const QString &table, const QString &col) {
+        return quoteIdentifier(table) + QLatin1Char('.') + quoteIdentifier(col);
+    };
+
+    QStringList columns;
+    for (pugi::xml_node table : tables) {
+        const QString name = Xml::childText(table, "name");
+        columns << qualified(name, QStringLiteral("id")) + QStringLiteral(" AS ") +
+                       quoteIdentifier(name + QStringLiteral("_id"));
+    }
+    for (pugi::xml_node column : detailColumns) {
+        const QString col = Xml::childText(column, "col");
+        const QString entry = lookupEntry(column);
+        columns << (entry.isEmpty() ? qualified(Xml::childText(column, "table"), col)
+                                    : qualified(entry, QStringLiteral("value"))) +
+                       QStringLiteral(" AS ") + quoteIdentifier(col);
+    }
+
+    // Every value that comes from the user or the language is a bound parameter.
+    QStringList conditions;
+    QVariantList params;
+    for (const DBSearchObject &criterion : searchData) {
+        const QString target = qualified(criterion.table, criterion.col);
+        if (criterion.type == QLatin1String("Dropdown")) {
+            conditions << target + QStringLiteral(" = ?");
+            params << QVariant(toInt32(criterion.searchString));
+            continue;
+        }
+        QString pattern = criterion.searchString;
+        if (criterion.wildcard == QLatin1String("left"))
+            pattern = QLatin1Char('%') + pattern;
+        else if (criterion.wildcard == QLatin1String("right"))
+            pattern += QLatin1Char('%');
+        else if (criterion.wildcard == QLatin1String("both"))
+            pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+        conditions << target + QStringLiteral(" LIKE ?");
+        params << QVariant(pattern);
+    }
+    for (pugi::xml_node column : detailColumns) {
+        const QString entry = lookupEntry(column);
+        if (entry.isEmpty())
+            continue;
+        conditions << qualified(Xml::childText(column, "table"), Xml::childText(column, "col")) +
+                          QStringLiteral(" = ") + qualified(entry, QStringLiteral("lid"));
+        conditions << qualified(entry, QStringLiteral("lang_id")) + QStringLiteral(" = ?");
+        params << QVariant(langId);
+    }
+
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  from.join(QStringLiteral(", "));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+
+    log(QStringLiteral("DatabaseController: SQL statement:") + sql);
+    m_conn->execute(
+        sql, params,
+        [this](const SqlConnection::Result &r) {
+            DatabaseEvent event{DatabaseEvent::SEARCH_RESULT, std::nullopt};
+            if (!r.rows.isEmpty())
+                event.result = r.rows;
+            emit databaseEvent(event);
+        },
+        [this](const SqlConnection::Error &e) { localSearchErrorHandler(e); });
+}
+
+void DatabaseController::localSearchErrorHandler(const SqlConnection::Error &error)
+{
+    log(QStringLiteral("DatabaseController: localSearchError: ") + error.message + QStringLiteral(" Details: ") +
+        error.details + QStringLiteral(" Statement: ") + error.statement);
+    if (m_popup)
+        m_popup->showError(localized("error"), error.message);
+}
+
+void DatabaseController::getSearchFieldData(const XmlElement &fieldData, const QString &parentSearchValue)
+{
+    const QString table = quoteIdentifier(Xml::childText(fieldData.node(), "lang_lookup_table"));
+    // Columns are qualified: SQLite would read an unknown bare "name" as a string literal.
+    QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table +
+                  QStringLiteral(".\"lang_id\" = ? AND ") + table + QStringLiteral(".\"value\" IS NOT NULL AND ") +
+                  table + QStringLiteral(".\"value\" <> ''");
+    QVariantList params{QVariant(currentLanguageId())};
+    if (!parentSearchValue.isEmpty()) {
+        sql += QStringLiteral(" AND ") + table + QStringLiteral(".\"parent_lid\" = ?");
+        params << QVariant(toInt32(parentSearchValue));
+    }
+    sql += QStringLiteral(" ORDER BY ") + table + QStringLiteral(".\"order_id\", ") + table +
+           QStringLiteral(".\"value\"");
+    m_conn->execute(
+        sql, params,
+        [this, fieldData](const SqlConnection::Result &r) {
+            emit databaseSearchFieldEvent(
+                DatabaseSearchFieldEvent{DatabaseSearchFieldEvent::SEARCH_FIELD_RESULT, r.rows, fieldData});
+        },
+        [this](const SqlConnection::Error &e) { errorHandler(e); });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Helpers
+
+qint32 DatabaseController::currentLanguageId() const
+{
+    const Model &model = Model::getInstance();
+    if (!model.languages || model.languages->isEmpty())
+        return 0;
+    pugi::xml_node language;
+    if (model.languages->inRange(model.langSelected()))
+        language = model.languages->at(model.langSelected()).node();
+    // No language selected: the one whose code is the current language, else the first.
+    for (int i = 0; !language && i < model.languages->size(); ++i) {
+        if (Xml::attr(model.languages->at(i).node(), "lang") == model.lang)
+            language = model.languages->at(i).node();
+    }
+    if (!language)
+        language = model.languages->at(0).node();
+    return toInt32(Xml::attr(language, "lang_id"));
+}
+
+void DatabaseController::setKeepAwake(bool keepAwake)
+{
+    Runtime::getInstance().setIdleMode(keepAwake ? Runtime::IdleMode::KeepAwake : Runtime::IdleMode::Normal);
+}
+
+QString DatabaseController::serviceUrl(const QString &script) const
+{
+    return Model::getInstance().serverURL + script;
+}
+
+DatabaseController::Variables DatabaseController::loginVariables() const
+{
+    const Model &model = Model::getInstance();
+    return {{QStringLiteral("user"), EscapeUtil::escape(model.user)},
+            {QStringLiteral("pw"), EscapeUtil::escape(model.password)}};
+}
+
+QString DatabaseController::quoteIdentifier(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+qint32 DatabaseController::toInt32(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0;
+    const double whole = std::trunc(value);
+    // Out of range wraps as a 32-bit integer conversion does.
+    const double wrapped = std::fmod(whole, 4294967296.0);
+    qint64 v = qint64(wrapped);
+    if (v > std::numeric_limits<qint32>::max())
+        v -= qint64(4294967296LL);
+    else if (v < std::numeric_limits<qint32>::min())
+        v += qint64(4294967296LL);
+    return qint32(v);
+}

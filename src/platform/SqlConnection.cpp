@@ -1,0 +1,350 @@
+#include "platform/SqlConnection.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+// The state that belongs to the worker thread; only code running there touches it.
+struct SqlConnection::Worker
+{
+    QString connectionName;
+    QString filePath;
+    // Set while a VACUUM statement runs: it attaches SQLite's private temporary database (empty file name).
+    bool vacuumRunning = false;
+};
+
+namespace {
+
+QAtomicInteger<quint64> s_connectionCounter;
+
+int authorize(void *data, int action, const char *arg1, const char *arg2, const char *, const char *)
+{
+    const auto *worker = static_cast<const SqlConnection::Worker *>(data);
+    switch (action) {
+    case SQLITE_ATTACH:
+        // A named file (also the target of VACUUM INTO) would reach outside the database.
+        return worker->vacuumRunning && arg1 && !*arg1 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return arg2 && qstricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+// True when the first keyword of the statement, after blanks and comments, is VACUUM.
+bool isVacuum(const QString &sql)
+{
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n) {
+        if (sql.at(i).isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
+            i = end < 0 ? n : end + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    static const QLatin1String keyword("VACUUM");
+    if (sql.mid(i, keyword.size()).compare(keyword, Qt::CaseInsensitive) != 0)
+        return false;
+    const int after = i + int(keyword.size());
+    return after >= n || !(sql.at(after).isLetterOrNumber() || sql.at(after) == QLatin1Char('_'));
+}
+
+SqlConnection::Error makeError(const QSqlError &e, const QString &statement)
+{
+    SqlConnection::Error err;
+    // Failures QtSql finds itself (several statements in one text) carry SQLite's "not an error" text.
+    const bool fromSqlite = !e.databaseText().isEmpty()
+                            && e.databaseText() != QLatin1String(sqlite3_errstr(SQLITE_OK));
+    err.message = fromSqlite ? e.databaseText() : e.driverText();
+    err.details = e.driverText();
+    if (!e.nativeErrorCode().isEmpty())
+        err.details += QStringLiteral(" (SQLite result code %1)").arg(e.nativeErrorCode());
+    err.code = e.nativeErrorCode().toInt();
+    err.statement = statement;
+    return err;
+}
+
+SqlConnection::Error plainError(const QString &message, const QString &statement = {})
+{
+    SqlConnection::Error err;
+    err.message = message;
+    err.statement = statement;
+    return err;
+}
+
+// Turns on defensive mode, turns off extension loading and installs the authorizer.
+bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        *why = QStringLiteral("The SQL driver gives no SQLite handle");
+        return false;
+    }
+    sqlite3 *native = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!native) {
+        *why = QStringLiteral("The SQLite handle is not set");
+        return false;
+    }
+    int defensive = 0;
+    int extensions = 1;
+    if (sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1
+        || sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) != SQLITE_OK
+        || extensions != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
+        *why = QString::fromUtf8(sqlite3_errmsg(native));
+        return false;
+    }
+    return true;
+}
+
+// The result's column names as SQLite gives them. QtSql's record drops every double quote from a name,
+// which would change aliases made from quoted table names.
+QStringList columnNames(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    QStringList names;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    sqlite3_stmt *stmt = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+                             ? *static_cast<sqlite3_stmt *const *>(handle.constData())
+                             : nullptr;
+    for (int c = 0; c < record.count(); ++c) {
+        const char *name = stmt && c < sqlite3_column_count(stmt) ? sqlite3_column_name(stmt, c) : nullptr;
+        names << (name ? QString::fromUtf8(name) : record.fieldName(c));
+    }
+    return names;
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+} // namespace
+
+SqlConnection::SqlConnection(QObject *parent)
+    : QObject(parent), m_context(std::make_unique<QObject>()), m_worker(std::make_shared<Worker>())
+{
+    qRegisterMetaType<SqlConnection::Error>();
+    qRegisterMetaType<SqlConnection::Result>();
+    m_thread.setObjectName(QStringLiteral("SqlConnection"));
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+SqlConnection::~SqlConnection()
+{
+    m_pending.clear();
+    auto worker = m_worker;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [worker] {
+            if (worker->connectionName.isEmpty())
+                return;
+            {
+                QSqlDatabase db = QSqlDatabase::database(worker->connectionName, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(worker->connectionName);
+            worker->connectionName.clear();
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    m_context.reset();
+}
+
+void SqlConnection::open(const QString &filePath)
+{
+    m_filePath = filePath;
+    m_state = State::Opening;
+    const quint64 lifecycle = ++m_lifecycle;
+    const QString name = QStringLiteral("boothwise-sql-%1").arg(++s_connectionCounter);
+    auto worker = m_worker;
+    QMetaObject::invokeMethod(m_context.get(), [this, worker, filePath, name, lifecycle] {
+        bool ok = false;
+        Error err;
+        if (!worker->connectionName.isEmpty()) {
+            err = plainError(QStringLiteral("The database is already open"));
+        } else if (!QDir().mkpath(QFileInfo(filePath).absolutePath())) {
+            err = plainError(QStringLiteral("Cannot create the folder of %1").arg(filePath));
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(filePath);
+                QString why;
+                if (!db.open()) {
+                    err = makeError(db.lastError(), {});
+                } else if (!harden(db, worker.get(), &why)) {
+                    db.close();
+                    err = plainError(QStringLiteral("Cannot secure the database: %1").arg(why));
+                } else {
+                    ok = true;
+                }
+            }
+            if (ok) {
+                worker->connectionName = name;
+                worker->filePath = filePath;
+            } else {
+                QSqlDatabase::removeDatabase(name);
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, lifecycle, ok, err] { openDone(lifecycle, ok, err); }, Qt::QueuedConnection);
+    });
+}
+
+void SqlConnection::close(bool deleteFile)
+{
+    m_state = State::Closing;
+    const quint64 lifecycle = ++m_lifecycle;
+    // Whoever closes no longer wants the answers of statements still under way.
+    m_pending.clear();
+    auto worker = m_worker;
+    const QString fallbackPath = m_filePath;
+    QMetaObject::invokeMethod(m_context.get(), [this, worker, deleteFile, fallbackPath, lifecycle] {
+        const QString path = worker->filePath.isEmpty() ? fallbackPath : worker->filePath;
+        if (!worker->connectionName.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(worker->connectionName, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(worker->connectionName);
+            worker->connectionName.clear();
+            worker->filePath.clear();
+        }
+        if (deleteFile)
+            removeDatabaseFiles(path);
+        QMetaObject::invokeMethod(this, [this, lifecycle] { closeDone(lifecycle); }, Qt::QueuedConnection);
+    });
+}
+
+void SqlConnection::deleteDatabaseFile(const QString &filePath)
+{
+    QMetaObject::invokeMethod(m_context.get(), [filePath] { removeDatabaseFiles(filePath); });
+}
+
+void SqlConnection::execute(const QString &sql, const QVariantList &params, ResultHandler onResult,
+                            ErrorHandler onError)
+{
+    run(sql, QVariant(params), std::move(onResult), std::move(onError));
+}
+
+void SqlConnection::execute(const QString &sql, const QVariantMap &params, ResultHandler onResult,
+                            ErrorHandler onError)
+{
+    run(sql, QVariant(params), std::move(onResult), std::move(onError));
+}
+
+void SqlConnection::execute(const QString &sql, ResultHandler onResult, ErrorHandler onError)
+{
+    run(sql, QVariant(), std::move(onResult), std::move(onError));
+}
+
+void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError)
+{
+    const quint64 seq = ++m_nextSeq;
+    m_pending.insert(seq, Handlers{std::move(onResult), std::move(onError)});
+    auto worker = m_worker;
+    QMetaObject::invokeMethod(m_context.get(), [this, worker, sql, params, seq] {
+        Result result;
+        result.statement = sql;
+        Error err;
+        bool ok = false;
+        if (worker->connectionName.isEmpty()) {
+            err = plainError(QStringLiteral("The database is not open"), sql);
+        } else {
+            QSqlDatabase db = QSqlDatabase::database(worker->connectionName, false);
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            worker->vacuumRunning = isVacuum(sql);
+            ok = query.prepare(sql);
+            if (ok) {
+                if (params.typeId() == QMetaType::QVariantList) {
+                    for (const QVariant &v : params.toList())
+                        query.addBindValue(v);
+                } else if (params.typeId() == QMetaType::QVariantMap) {
+                    const QVariantMap named = params.toMap();
+                    for (auto it = named.cbegin(); it != named.cend(); ++it)
+                        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key()
+                                                                              : QLatin1Char(':') + it.key(),
+                                        it.value());
+                }
+                ok = query.exec();
+            }
+            if (ok) {
+                result.isSelect = query.isSelect();
+                if (result.isSelect) {
+                    const QStringList names = columnNames(query);
+                    const int columns = int(names.size());
+                    while (query.next()) {
+                        QVariantMap row;
+                        for (int c = 0; c < columns; ++c)
+                            row.insert(names.at(c), query.value(c));
+                        result.rows.append(row);
+                    }
+                    // A step that fails half-way through the rows is a failure of the statement.
+                    if (query.lastError().isValid()) {
+                        ok = false;
+                        err = makeError(query.lastError(), sql);
+                    }
+                }
+                result.rowsAffected = query.numRowsAffected();
+                result.lastInsertId = query.lastInsertId();
+            } else {
+                err = makeError(query.lastError(), sql);
+            }
+            worker->vacuumRunning = false;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, seq, ok, result, err] { deliver(seq, ok, result, err); }, Qt::QueuedConnection);
+    });
+}
+
+void SqlConnection::deliver(quint64 seq, bool ok, const Result &result, const Error &error)
+{
+    const Handlers handlers = m_pending.take(seq);
+    if (ok) {
+        if (handlers.onResult)
+            handlers.onResult(result);
+    } else if (handlers.onError) {
+        handlers.onError(error);
+    }
+}
+
+void SqlConnection::openDone(quint64 lifecycle, bool ok, const Error &err)
+{
+    if (lifecycle != m_lifecycle)
+        return;
+    m_state = ok ? State::Open : State::Closed;
+    if (ok)
+        emit opened();
+    else
+        emit error(err);
+}
+
+void SqlConnection::closeDone(quint64 lifecycle)
+{
+    if (lifecycle == m_lifecycle)
+        m_state = State::Closed;
+    emit closed();
+}

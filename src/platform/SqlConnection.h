@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// An SQLite database file behind QtSql, driven from the event thread. Every call is carried out on the
+// connection's one worker thread in the order it was made; each statement reports either its result or its
+// error, on the event thread, in the order the statements were started.
+//
+// Statements that come from a server run here, so the connection refuses ATTACH and DETACH (only the private
+// temporary database of a plain VACUUM may be attached), VACUUM INTO a file and extension loading, and
+// keeps SQLite's defensive mode on.
+class SqlConnection : public QObject
+{
+    Q_OBJECT
+public:
+    struct Error
+    {
+        // SQLite's own message ("no such table: x", "not authorized").
+        QString message;
+        // What QtSql was doing when it failed, with SQLite's result code.
+        QString details;
+        // The statement text; empty for a failure of the connection itself.
+        QString statement;
+        int code = 0;
+    };
+
+    struct Result
+    {
+        QString statement;
+        // One map per row, keyed by column name or alias; empty for statements that return no rows.
+        QList<QVariantMap> rows;
+        bool isSelect = false;
+        int rowsAffected = -1;
+        QVariant lastInsertId;
+    };
+
+    enum class State { Closed, Opening, Open, Closing };
+
+    using ResultHandler = std::function<void(const SqlConnection::Result &)>;
+    using ErrorHandler = std::function<void(const SqlConnection::Error &)>;
+    // What the worker thread keeps (defined in the source; only code running on the worker touches it).
+    struct Worker;
+
+    explicit SqlConnection(QObject *parent = nullptr);
+    // Waits for the statement under way, closes the database and stops the worker.
+    ~SqlConnection() override;
+
+    // Opens the file, creating it and its missing parent folders. opened() or error() follows.
+    void open(const QString &filePath);
+    // Closes the database; closed() follows. Statements started earlier still run, but their handlers are
+    // dropped. With deleteFile, the database file and its journals are deleted before closed() is sent.
+    void close(bool deleteFile = false);
+    // Deletes a database file and its journals on the worker, after everything started before.
+    void deleteDatabaseFile(const QString &filePath);
+
+    // Runs one statement with positional (`?`) or named (`:name`) parameters bound. Exactly one of the
+    // handlers runs later on the event thread. A statement on a closed connection fails with an error.
+    void execute(const QString &sql, const QVariantList &params, ResultHandler onResult, ErrorHandler onError);
+    void execute(const QString &sql, const QVariantMap &params, ResultHandler onResult, ErrorHandler onError);
+    void execute(const QString &sql, ResultHandler onResult, ErrorHandler onError);
+
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state == State::Open; }
+    QString filePath() const { return m_filePath; }
+
+signals:
+    void opened();
+    // The connection itself failed (opening or hardening the file).
+    void error(const SqlConnection::Error &error);
+    void closed();
+
+private:
+    struct Handlers
+    {
+        ResultHandler onResult;
+        ErrorHandler onError;
+    };
+
+    void run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError);
+    void deliver(quint64 seq, bool ok, const Result &result, const Error &error);
+    void openDone(quint64 lifecycle, bool ok, const Error &error);
+    void closeDone(quint64 lifecycle);
+
+    QThread m_thread;
+    // Lives in m_thread: the context of every call carried out there.
+    std::unique_ptr<QObject> m_context;
+    std::shared_ptr<Worker> m_worker;
+    QHash<quint64, Handlers> m_pending;
+    quint64 m_nextSeq = 0;
+    // Counts open/close calls, so that a late report of an earlier one does not change the state.
+    quint64 m_lifecycle = 0;
+    State m_state = State::Closed;
+    QString m_filePath;
+};
+
+Q_DECLARE_METATYPE(SqlConnection::Error)
+Q_DECLARE_METATYPE(SqlConnection::Result)
