@@ -23,7 +23,10 @@ AssetStore::AssetStore(QObject *parent) : QObject(parent) {}
 
 AssetStore::~AssetStore() = default;
 
-void AssetStore::enqueue(const QString &name, const QUrl &fileUrl) { m_queue.append({name, fileUrl}); }
+void AssetStore::enqueue(const QString &name, const QUrl &fileUrl)
+{
+    m_queue.append({name, fileUrl});
+}
 
 void AssetStore::enqueue(const QUrl &fileUrl)
 {
@@ -37,9 +40,15 @@ QStringList AssetStore::textureNames() const
     return names;
 }
 
-void AssetStore::addTexture(const QString &name, const Texture &texture) { m_textures.insert(name, texture); }
+void AssetStore::addTexture(const QString &name, const Texture &texture)
+{
+    m_textures.insert(name, texture);
+}
 
-void AssetStore::removeTexture(const QString &name) { m_textures.remove(name); }
+void AssetStore::removeTexture(const QString &name)
+{
+    m_textures.remove(name);
+}
 
 void AssetStore::purge()
 {
@@ -103,15 +112,18 @@ bool AssetStore::loadFile(const Pending &file)
 {
     const QString path = localPathOf(file.url);
     if (path.isEmpty()) {
-        emit failed(file.name,
-                    QStringLiteral("Unsupported location %1").arg(file.url.toDisplayString(QUrl::RemoveQuery)));
+        emit failed(
+            file.name,
+            QStringLiteral("Unsupported location %1").arg(file.url.toDisplayString(QUrl::RemoveQuery)));
         return false;
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage img = reader.read();
     if (img.isNull()) {
-        emit failed(file.name, QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), reader.errorString()));
+        emit failed(
+            file.name,
+            QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), reader.errorString()));
         return false;
     }
     Texture t;

@@ -35,12 +35,16 @@ Button::Button(QWidget *parent) : KitBase<QAbstractButton>(parent)
     connect(this, &QAbstractButton::clicked, this, [this] { emit triggered(); });
 }
 
-Button::Button(const QString &label, QWidget *parent) : Button(parent) { setLabel(label); }
+Button::Button(const QString &label, QWidget *parent) : Button(parent)
+{
+    setLabel(label);
+}
 
 Button::~Button() = default;
 
 void Button::changedLook()
 {
+    m_labelSizes.clear();
     updateGeometry();
     update();
 }
@@ -49,8 +53,10 @@ void Button::setLabel(const QString &label)
 {
     if (label == m_label)
         return;
+    // The label names the button for assistive technology unless its owner named it otherwise.
+    if (accessibleName().isEmpty() || accessibleName() == m_label)
+        setAccessibleName(label);
     m_label = label;
-    setAccessibleName(label);
     changedLook();
 }
 
@@ -262,11 +268,18 @@ QRectF Button::touchRect() const
     return r.adjusted(-dx, -dy, dx, dy);
 }
 
-Skin Button::fallbackSkin() const { return Skin::color(0xE3E5E8); }
+Skin Button::fallbackSkin() const
+{
+    return Skin::color(0xE3E5E8);
+}
 
 Skin Button::currentSkin() const
 {
-    const Skin normal = (!m_defaultSkinSet && !m_themed) ? fallbackSkin() : m_defaultSkin;
+    const bool fallback = !m_defaultSkinSet && !m_themed;
+    Skin normal = fallback ? fallbackSkin() : m_defaultSkin;
+    // The fallback look marks a selected toggle by a darker shade.
+    if (fallback && isSelectedState() && normal.kind == Skin::Fill)
+        normal.fill = normal.fill.darker(118);
     const Skin base = (isSelectedState() && m_selectedSkin) ? *m_selectedSkin : normal;
     if (!isEnabled())
         return m_disabledSkin ? *m_disabledSkin : base;
@@ -292,7 +305,8 @@ Skin Button::currentIcon() const
 
 TextFormat Button::currentTextFormat() const
 {
-    const TextFormat base = (isSelectedState() && m_selectedTextFormat) ? *m_selectedTextFormat : m_textFormat;
+    const TextFormat base =
+        (isSelectedState() && m_selectedTextFormat) ? *m_selectedTextFormat : m_textFormat;
     if (!isEnabled())
         return m_disabledTextFormat ? *m_disabledTextFormat : base;
     if (isDown() && m_downTextFormat)
@@ -325,7 +339,18 @@ QSizeF Button::measureLabel(qreal maxWidth) const
 {
     if (m_label.isEmpty())
         return {};
-    return TextRenderer::measurePlain(m_label, currentTextFormat(), maxWidth, m_labelWordWrap, m_labelLeading);
+    // Layouts ask for size hints often; text layout is the costly part.
+    const TextFormat f = currentTextFormat();
+    const size_t key = qHashMulti(0, f.family, f.size, f.weight, f.italic,
+                                  m_labelWordWrap && maxWidth >= 0 ? qRound(maxWidth * 4) : -1);
+    auto hit = m_labelSizes.constFind(key);
+    if (hit != m_labelSizes.constEnd())
+        return *hit;
+    const QSizeF size = TextRenderer::measurePlain(m_label, f, maxWidth, m_labelWordWrap, m_labelLeading);
+    if (m_labelSizes.size() > 32)
+        m_labelSizes.clear();
+    m_labelSizes.insert(key, size);
+    return size;
 }
 
 QSizeF Button::contentSize(qreal labelMaxWidth) const
@@ -406,7 +431,8 @@ Button::Layout Button::layoutContent(const QRectF &bounds) const
         break;
     }
     // Icons are drawn on whole pixels so thin artwork stays sharp.
-    out.icon = hasIcon ? QRectF(std::round(icon.x()), std::round(icon.y()), icon.width(), icon.height()) : QRectF();
+    out.icon =
+        hasIcon ? QRectF(std::round(icon.x()), std::round(icon.y()), icon.width(), icon.height()) : QRectF();
     if (m_labelWordWrap && horizontal)
         label.setWidth(qMax(label.width(), labelMax));
     out.label = ls.isEmpty() ? QRectF() : label;
@@ -423,9 +449,8 @@ QSize Button::sizeHint() const
 
 QSize Button::minimumSizeHint() const
 {
-    if (m_labelWordWrap)
-        return QSize(qCeil(m_minWidth), qCeil(m_minHeight));
-    return sizeHint();
+    // Owners may size a button below its content (the label then overflows its paddings).
+    return QSize(qCeil(m_minWidth), qCeil(m_minHeight));
 }
 
 int Button::heightForWidth(int width) const
@@ -478,7 +503,10 @@ void Button::paintLabel(QPainter &p, const QRectF &rect, qreal alpha)
     p.restore();
 }
 
-bool Button::hitButton(const QPoint &pos) const { return touchRect().contains(QPointF(pos)); }
+bool Button::hitButton(const QPoint &pos) const
+{
+    return touchRect().contains(QPointF(pos));
+}
 
 void Button::watchParent()
 {
@@ -514,6 +542,9 @@ bool Button::eventFilter(QObject *watched, QEvent *e)
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease &&
         t != QEvent::MouseButtonDblClick)
         return false;
+    // An event the button ignores propagates back to the parent; that one is the parent's.
+    if (m_forwarding)
+        return false;
     auto *me = static_cast<QMouseEvent *>(e);
     const QPointF local = mapFromParent(me->position());
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
@@ -524,12 +555,14 @@ bool Button::eventFilter(QObject *watched, QEvent *e)
     } else if (!m_capturing) {
         return false;
     }
-    QMouseEvent forwarded(t == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : t, local,
-                          me->scenePosition(), me->globalPosition(), me->button(), me->buttons(), me->modifiers(),
-                          me->pointingDevice());
-    QCoreApplication::sendEvent(this, &forwarded);
     if (t == QEvent::MouseButtonRelease)
         m_capturing = false;
+    QMouseEvent forwarded(t == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : t, local,
+                          me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
+                          me->modifiers(), me->pointingDevice());
+    m_forwarding = true;
+    QCoreApplication::sendEvent(this, &forwarded);
+    m_forwarding = false;
     return true;
 }
 

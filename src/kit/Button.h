@@ -5,6 +5,7 @@
 #include "kit/Texture.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <optional>
 
 // A push button: skin (background) per state, an optional icon beside, above or below the label, paddings,
@@ -19,7 +20,13 @@ class Button : public KitBase<QAbstractButton>
 {
     Q_OBJECT
 public:
-    enum class IconPosition { Left, Right, Top, Bottom };
+    enum class IconPosition
+    {
+        Left,
+        Right,
+        Top,
+        Bottom
+    };
     Q_ENUM(IconPosition)
 
     // Where the parts go for a given size; subclasses with their own placement override layoutContent().
@@ -136,12 +143,12 @@ public:
     bool hasHeightForWidth() const override { return m_labelWordWrap; }
     int heightForWidth(int width) const override;
 
-signals:
-    void triggered();
-
     // True once styled when the registry has a styling for this control (its class default or one of its
     // names, even an empty one). The built-in fallback look is used only while this is false.
     bool isThemed() const { return m_themed; }
+
+signals:
+    void triggered();
 
 protected:
     void styleChanged() override;
@@ -189,4 +196,6 @@ private:
     bool m_themed = false;
     QWidget *m_watchedParent = nullptr;
     bool m_capturing = false;
+    bool m_forwarding = false;
+    mutable QHash<size_t, QSizeF> m_labelSizes;
 };

@@ -149,7 +149,8 @@ int ButtonGroup::heightForWidth(int width) const
         const qreal share = (innerW - m_gap * (n - 1)) / n;
         for (Button *b : m_buttons) {
             const qreal bw = m_distribute ? share : b->sizeHint().width();
-            sum = qMax<qreal>(sum, b->hasHeightForWidth() ? b->heightForWidth(qRound(bw)) : b->sizeHint().height());
+            sum = qMax<qreal>(sum, b->hasHeightForWidth() ? b->heightForWidth(qRound(bw))
+                                                          : b->sizeHint().height());
         }
     }
     return qMax(0, qCeil(sum + m_padTop + m_padBottom));

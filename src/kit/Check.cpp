@@ -10,9 +10,15 @@ Check::Check(QWidget *parent) : ToggleButton(parent)
     setGap(8 * Kit::scale());
 }
 
-Check::Check(const QString &label, QWidget *parent) : Check(parent) { setLabel(label); }
+Check::Check(const QString &label, QWidget *parent) : Check(parent)
+{
+    setLabel(label);
+}
 
-bool Check::usesFallbackMark() const { return !isThemed() && defaultIcon().isNone() && currentIcon().isNone(); }
+bool Check::usesFallbackMark() const
+{
+    return !isThemed() && defaultIcon().isNone() && currentIcon().isNone();
+}
 
 QSizeF Check::currentIconSize() const
 {

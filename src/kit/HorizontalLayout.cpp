@@ -26,8 +26,9 @@ QSizeF HorizontalLayout::doLayout(const QRectF &rect, bool apply) const
         for (int i = 0; i < n; ++i)
             if (entries.at(i).stretch > 0) {
                 const QLayoutItem *item = entries.at(i).item;
-                widths[i] = qBound<qreal>(item->minimumSize().width(), room * entries.at(i).stretch / stretchSum,
-                                          item->maximumSize().width());
+                widths[i] =
+                    qBound<qreal>(item->minimumSize().width(), room * entries.at(i).stretch / stretchSum,
+                                  item->maximumSize().width());
             }
     }
     qreal total = gaps, maxH = 0;

@@ -5,7 +5,10 @@
 
 Image::Image(QWidget *parent) : KitBase<QWidget>(parent) {}
 
-Image::Image(const Texture &texture, QWidget *parent) : Image(parent) { setTexture(texture); }
+Image::Image(const Texture &texture, QWidget *parent) : Image(parent)
+{
+    setTexture(texture);
+}
 
 Image::~Image() = default;
 
@@ -122,7 +125,10 @@ QSize Image::sizeHint() const
     return QSize(qCeil(s.width() - 1e-6), qCeil(s.height() - 1e-6));
 }
 
-bool Image::hasHeightForWidth() const { return m_keepAspect && !m_texture.isNull() && !isSliced(); }
+bool Image::hasHeightForWidth() const
+{
+    return m_keepAspect && !m_texture.isNull() && !isSliced();
+}
 
 int Image::heightForWidth(int width) const
 {

@@ -13,7 +13,8 @@ class Image : public KitBase<QWidget>
 {
     Q_OBJECT
 public:
-    enum class ScaleMode {
+    enum class ScaleMode
+    {
         Stretch, // fill the image's rectangle
         ShowAll, // as large as fits, keeping the aspect ratio
         Cover,   // fill the rectangle, keeping the aspect ratio, cropping what overflows

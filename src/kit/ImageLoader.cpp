@@ -20,7 +20,10 @@ QString localPathOf(const QUrl &url)
 
 } // namespace
 
-ImageLoader::ImageLoader(QWidget *parent) : Image(parent) { setScaleMode(ScaleMode::ShowAll); }
+ImageLoader::ImageLoader(QWidget *parent) : Image(parent)
+{
+    setScaleMode(ScaleMode::ShowAll);
+}
 
 ImageLoader::~ImageLoader() = default;
 
@@ -60,14 +63,16 @@ void ImageLoader::load(quint64 generation)
         return;
     const QString path = localPathOf(m_url);
     if (path.isEmpty()) {
-        emit ioError(QStringLiteral("Unsupported image location: %1").arg(m_url.toDisplayString(QUrl::RemoveQuery)));
+        emit ioError(
+            QStringLiteral("Unsupported image location: %1").arg(m_url.toDisplayString(QUrl::RemoveQuery)));
         return;
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage img = reader.read();
     if (img.isNull()) {
-        emit ioError(QStringLiteral("Cannot read image %1: %2").arg(QFileInfo(path).fileName(), reader.errorString()));
+        emit ioError(
+            QStringLiteral("Cannot read image %1: %2").arg(QFileInfo(path).fileName(), reader.errorString()));
         return;
     }
     Texture t;

@@ -3,7 +3,10 @@
 #include <QWidget>
 #include <cmath>
 
-KitLayout::KitLayout(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+KitLayout::KitLayout(QWidget *parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
 
 KitLayout::~KitLayout()
 {
@@ -149,7 +152,10 @@ QSize KitLayout::sizeHint() const
     return m_hintCache;
 }
 
-QSize KitLayout::minimumSize() const { return QSize(0, 0); }
+QSize KitLayout::minimumSize() const
+{
+    return QSize(0, 0);
+}
 
 bool KitLayout::hasHeightForWidth() const
 {

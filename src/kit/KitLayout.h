@@ -11,9 +11,21 @@ class KitLayout : public QLayout
 {
     Q_OBJECT
 public:
-    enum class HorizontalAlign { Left, Center, Right, Justify };
+    enum class HorizontalAlign
+    {
+        Left,
+        Center,
+        Right,
+        Justify
+    };
     Q_ENUM(HorizontalAlign)
-    enum class VerticalAlign { Top, Middle, Bottom, Justify };
+    enum class VerticalAlign
+    {
+        Top,
+        Middle,
+        Bottom,
+        Justify
+    };
     Q_ENUM(VerticalAlign)
 
     explicit KitLayout(QWidget *parent = nullptr);

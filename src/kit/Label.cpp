@@ -47,7 +47,10 @@ Label::Label(QWidget *parent) : KitBase<QWidget>(parent)
     m_format.color = 0x333333;
 }
 
-Label::Label(const QString &text, QWidget *parent) : Label(parent) { setText(text); }
+Label::Label(const QString &text, QWidget *parent) : Label(parent)
+{
+    setText(text);
+}
 
 Label::~Label() = default;
 
@@ -187,9 +190,8 @@ QSize Label::sizeHint() const
 
 QSize Label::minimumSizeHint() const
 {
-    if (m_wordWrap)
-        return QSize(0, 0);
-    return sizeHint();
+    // Owners may give a label less room than its text needs (the text is then cut at the label's edge).
+    return QSize(0, 0);
 }
 
 int Label::heightForWidth(int w) const
@@ -201,12 +203,26 @@ int Label::heightForWidth(int w) const
 
 QRectF Label::characterBounds(int plainIndex) const
 {
+    // Resizes of a hidden label arrive later as events; the renderer must have its size now.
+    textRenderer();
+    placeRenderer();
     const QRectF r = textRenderer()->characterBounds(plainIndex);
     return r.isNull() ? r : r.translated(m_renderer->pos());
 }
 
-QString Label::plainText() const { return textRenderer()->plainText(); }
+QString Label::plainText() const
+{
+    return textRenderer()->plainText();
+}
 
-QString Label::htmlText() const { return textRenderer()->htmlText(); }
+QString Label::htmlText() const
+{
+    return textRenderer()->htmlText();
+}
 
-QList<TextRenderer::Anchor> Label::anchors() const { return textRenderer()->anchors(); }
+QList<TextRenderer::Anchor> Label::anchors() const
+{
+    textRenderer();
+    placeRenderer();
+    return m_renderer->anchors();
+}

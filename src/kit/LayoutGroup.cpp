@@ -8,7 +8,10 @@ LayoutGroup::LayoutGroup(QWidget *parent) : KitBase<QWidget>(parent) {}
 
 LayoutGroup::~LayoutGroup() = default;
 
-KitLayout *LayoutGroup::kitLayout() const { return qobject_cast<KitLayout *>(layout()); }
+KitLayout *LayoutGroup::kitLayout() const
+{
+    return qobject_cast<KitLayout *>(layout());
+}
 
 void LayoutGroup::setBackgroundSkin(const Skin &skin)
 {

@@ -4,7 +4,10 @@
 
 Radio::Radio(QWidget *parent) : Check(parent) {}
 
-Radio::Radio(const QString &label, QWidget *parent) : Radio(parent) { setLabel(label); }
+Radio::Radio(const QString &label, QWidget *parent) : Radio(parent)
+{
+    setLabel(label);
+}
 
 void Radio::nextCheckState()
 {

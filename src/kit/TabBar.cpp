@@ -20,9 +20,15 @@ TabBar::~TabBar()
     m_group->disconnect(this);
 }
 
-int TabBar::selectedIndex() const { return m_group->selectedIndex(); }
+int TabBar::selectedIndex() const
+{
+    return m_group->selectedIndex();
+}
 
-void TabBar::setSelectedIndex(int index) { m_group->setSelectedIndex(index); }
+void TabBar::setSelectedIndex(int index)
+{
+    m_group->setSelectedIndex(index);
+}
 
 QString TabBar::styleNameFor(int index, int count) const
 {
@@ -114,9 +120,18 @@ void TabBar::setDistributeTabSizes(bool on)
     updateGeometry();
 }
 
-void TabBar::setTabStyleName(const QString &name) { m_tabStyle = name; }
-void TabBar::setFirstTabStyleName(const QString &name) { m_firstStyle = name; }
-void TabBar::setLastTabStyleName(const QString &name) { m_lastStyle = name; }
+void TabBar::setTabStyleName(const QString &name)
+{
+    m_tabStyle = name;
+}
+void TabBar::setFirstTabStyleName(const QString &name)
+{
+    m_firstStyle = name;
+}
+void TabBar::setLastTabStyleName(const QString &name)
+{
+    m_lastStyle = name;
+}
 
 void TabBar::setTabStyleNames(const QString &first, const QString &middle, const QString &last)
 {

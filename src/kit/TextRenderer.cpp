@@ -36,7 +36,8 @@ struct PlainLines
 PlainLines layoutPlain(QTextLayout &layout, qreal maxWidth, bool wordWrap, qreal leading)
 {
     QTextOption opt;
-    opt.setWrapMode(wordWrap && maxWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    opt.setWrapMode(wordWrap && maxWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                              : QTextOption::NoWrap);
     layout.setTextOption(opt);
     layout.setCacheEnabled(true);
     PlainLines out;
@@ -90,6 +91,46 @@ QString escapeHtml(const QString &s)
             out += c;
         }
     }
+    return out;
+}
+
+// Attribute values as the user agent sees them: entities decoded.
+QString decodeEntities(const QString &v)
+{
+    if (!v.contains(QLatin1Char('&')))
+        return v;
+    static const QRegularExpression re(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z]+);"));
+    QString out;
+    qsizetype last = 0;
+    auto it = re.globalMatch(v);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(v).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString name = m.captured(1);
+        char32_t code = 0;
+        if (name.startsWith(QLatin1String("#x")) || name.startsWith(QLatin1String("#X")))
+            code = name.mid(2).toUInt(nullptr, 16);
+        else if (name.startsWith(QLatin1Char('#')))
+            code = name.mid(1).toUInt();
+        else if (name == QLatin1String("amp"))
+            code = '&';
+        else if (name == QLatin1String("lt"))
+            code = '<';
+        else if (name == QLatin1String("gt"))
+            code = '>';
+        else if (name == QLatin1String("quot"))
+            code = '"';
+        else if (name == QLatin1String("apos"))
+            code = '\'';
+        else if (name == QLatin1String("nbsp"))
+            code = 0xA0;
+        if (code > 0 && code <= 0x10FFFF)
+            out += QString::fromUcs4(&code, 1);
+        else
+            out += m.captured(0);
+    }
+    out += QStringView(v).mid(last);
     return out;
 }
 
@@ -248,7 +289,7 @@ QString TextRenderer::rewriteAnchors(const QString &html)
                 value = a.captured(3);
             if (value.isNull())
                 value = a.captured(4);
-            attrs.insert(name, value);
+            attrs.insert(name, decodeEntities(value));
             if (name != QLatin1String("href"))
                 kept += QLatin1Char(' ') + a.captured(0);
         }
@@ -321,10 +362,10 @@ QSizeF TextRenderer::measureText(qreal maxWidth) const
         const qreal saved = width() > 0 ? width() : -1;
         if (m_wordWrap && maxWidth >= 0) {
             m_doc->setTextWidth(maxWidth);
-            size = QSizeF(std::ceil(qMin(m_doc->idealWidth(), maxWidth)), std::ceil(m_doc->size().height()));
+            size = QSizeF(std::ceil(qMin(m_doc->idealWidth(), maxWidth)), std::ceil(documentHeight()));
         } else {
             m_doc->setTextWidth(-1);
-            size = QSizeF(std::ceil(m_doc->idealWidth()), std::ceil(m_doc->size().height()));
+            size = QSizeF(std::ceil(m_doc->idealWidth()), std::ceil(documentHeight()));
         }
         layoutDocument(saved);
     } else {
@@ -334,20 +375,33 @@ QSizeF TextRenderer::measureText(qreal maxWidth) const
     return size;
 }
 
-QSize TextRenderer::sizeHint() const { return measureText(-1).toSize(); }
+QSize TextRenderer::sizeHint() const
+{
+    return measureText(-1).toSize();
+}
 
 QSize TextRenderer::minimumSizeHint() const
 {
-    if (m_wordWrap)
-        return QSize(0, 0);
-    return sizeHint();
+    return QSize(0, 0);
 }
 
-int TextRenderer::heightForWidth(int w) const { return qCeil(measureText(w).height()); }
+int TextRenderer::heightForWidth(int w) const
+{
+    return qCeil(measureText(w).height());
+}
+
+qreal TextRenderer::documentHeight() const
+{
+    // The document adds the line distance after every line, the last one too; the leading only belongs
+    // between lines.
+    if (m_doc->isEmpty())
+        return 0;
+    return qMax<qreal>(0, m_doc->size().height() - m_leading);
+}
 
 qreal TextRenderer::documentOffsetY() const
 {
-    const qreal h = m_doc->size().height();
+    const qreal h = documentHeight();
     if (m_alignment & Qt::AlignBottom)
         return height() - h;
     if (m_alignment & Qt::AlignVCenter)
@@ -391,7 +445,7 @@ QString TextRenderer::htmlText() const
 {
     QTextDocument *doc = document();
     if (!doc)
-        return escapeHtml(toLayoutText(m_text));
+        return QLatin1String("<p>") + escapeHtml(toLayoutText(m_text)) + QLatin1String("</p>");
     QString out;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         out += QLatin1String("<p>");
@@ -464,8 +518,8 @@ QList<TextRenderer::Anchor> TextRenderer::anchors() const
     return out;
 }
 
-QSizeF TextRenderer::measurePlain(const QString &text, const TextFormat &format, qreal maxWidth, bool wordWrap,
-                                  qreal leading)
+QSizeF TextRenderer::measurePlain(const QString &text, const TextFormat &format, qreal maxWidth,
+                                  bool wordWrap, qreal leading)
 {
     if (text.isEmpty())
         return QSizeF(0, 0);

@@ -105,6 +105,7 @@ private:
     void ensureDocument() const;
     void applyDocumentFormat() const;
     void layoutDocument(qreal width) const;
+    qreal documentHeight() const;
     qreal documentOffsetY() const;
     QString rewriteAnchors(const QString &html);
 

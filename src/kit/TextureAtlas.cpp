@@ -65,8 +65,8 @@ void TextureAtlas::parse(const QByteArray &xml)
         Region reg;
         int x = 0, y = 0, w = 0, h = 0;
         if (name.isEmpty() || !readInt(a, QLatin1String("x"), x) || !readInt(a, QLatin1String("y"), y) ||
-            !readInt(a, QLatin1String("width"), w) || !readInt(a, QLatin1String("height"), h) ||
-            w <= 0 || h <= 0) {
+            !readInt(a, QLatin1String("width"), w) || !readInt(a, QLatin1String("height"), h) || w <= 0 ||
+            h <= 0) {
             m_skipped.append(QStringLiteral("SubTexture \"%1\" at line %2: missing or bad position or size")
                                  .arg(name)
                                  .arg(r.lineNumber()));
@@ -101,7 +101,9 @@ void TextureAtlas::parse(const QByteArray &xml)
         m_regions.insert(name, reg);
     }
     if (r.hasError())
-        m_error = QStringLiteral("Atlas index is not well-formed (line %1): %2").arg(r.lineNumber()).arg(r.errorString());
+        m_error = QStringLiteral("Atlas index is not well-formed (line %1): %2")
+                      .arg(r.lineNumber())
+                      .arg(r.errorString());
     else if (!sawRoot)
         m_error = QStringLiteral("Atlas index has no TextureAtlas element");
 }

@@ -10,7 +10,10 @@ void TiledRowsLayout::setGap(qreal gap)
     KitLayout::setGap(gap);
 }
 
-void TiledRowsLayout::setHorizontalGap(qreal gap) { KitLayout::setGap(gap); }
+void TiledRowsLayout::setHorizontalGap(qreal gap)
+{
+    KitLayout::setGap(gap);
+}
 
 void TiledRowsLayout::setVerticalGap(qreal gap)
 {

@@ -11,7 +11,10 @@ ToggleButton::ToggleButton(QWidget *parent) : Button(parent)
     });
 }
 
-ToggleButton::ToggleButton(const QString &label, QWidget *parent) : ToggleButton(parent) { setLabel(label); }
+ToggleButton::ToggleButton(const QString &label, QWidget *parent) : ToggleButton(parent)
+{
+    setLabel(label);
+}
 
 ToggleButton::~ToggleButton()
 {
@@ -19,7 +22,10 @@ ToggleButton::~ToggleButton()
         m_group->forgetItem(this);
 }
 
-ToggleGroup *ToggleButton::toggleGroup() const { return m_group; }
+ToggleGroup *ToggleButton::toggleGroup() const
+{
+    return m_group;
+}
 
 void ToggleButton::setToggleGroup(ToggleGroup *group)
 {

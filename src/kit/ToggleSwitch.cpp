@@ -65,7 +65,10 @@ Button *ToggleSwitch::offTrack() const
     return m_offTrack;
 }
 
-void ToggleSwitch::initialize() { ensureParts(); }
+void ToggleSwitch::initialize()
+{
+    ensureParts();
+}
 
 void ToggleSwitch::applyFallbackLook()
 {

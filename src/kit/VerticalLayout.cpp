@@ -34,8 +34,9 @@ QSizeF VerticalLayout::doLayout(const QRectF &rect, bool apply) const
         for (int i = 0; i < n; ++i)
             if (entries.at(i).stretch > 0) {
                 const QLayoutItem *item = entries.at(i).item;
-                heights[i] = qBound<qreal>(item->minimumSize().height(), room * entries.at(i).stretch / stretchSum,
-                                           item->maximumSize().height());
+                heights[i] =
+                    qBound<qreal>(item->minimumSize().height(), room * entries.at(i).stretch / stretchSum,
+                                  item->maximumSize().height());
             }
     }
     qreal total = gaps;
