@@ -85,10 +85,11 @@ QFuture<void> Model::clearDirectory(const QString &path)
         return QtFuture::makeReadyFuture();
     // Renamed first, so that a file written into the folder's place right after the reset is not deleted
     // by the asynchronous removal.
-    QString doomed =
+    const QString base =
         path + QStringLiteral(".deleting-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QString doomed = base;
     for (int n = 2; QFileInfo::exists(doomed); ++n)
-        doomed += u'-' + QString::number(n);
+        doomed = base + u'-' + QString::number(n);
     if (!QDir().rename(path, doomed))
         doomed = path;
     return QtConcurrent::run([doomed] { QDir(doomed).removeRecursively(); });

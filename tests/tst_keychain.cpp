@@ -54,6 +54,15 @@ private slots:
         if (!qEnvironmentVariableIsSet(WRAPPED))
             QSKIP("dbus-run-session or gnome-keyring-daemon is not installed");
         TestEnv::isolate();
+        // The daemon may still be registering its service when the test starts; wait until it answers.
+        KeychainProtectedStorage probe(KeychainProtectedStorage::SERVICE, 5000);
+        ProtectedStorage::Status status = ProtectedStorage::Status::Failed;
+        for (int i = 0; i < 100 && status == ProtectedStorage::Status::Failed; ++i) {
+            status = probe.read(QStringLiteral("probe")).status;
+            if (status == ProtectedStorage::Status::Failed)
+                QTest::qWait(100);
+        }
+        QVERIFY2(status != ProtectedStorage::Status::Failed, "the secret service did not come up");
     }
 
     void secrets_roundTripThroughSecretService()

@@ -575,11 +575,12 @@ bool StorageController::saveCurrentLead()
     LeadReference ref = m.leads->at(index);
     const pugi::xml_node root = m.currentLead.node();
     if (const pugi::xml_node overview = root.child("overview_list")) {
-        bool found = false;
-        const QString thumb =
-            fieldValueText(root, Xml::text(overview.child("overview_thumb").child("id")), "thumbURL", &found);
-        if (found)
-            ref.previewURL = thumb;
+        if (const pugi::xml_node thumbId = overview.child("overview_thumb").child("id")) {
+            bool found = false;
+            const QString thumb = fieldValueText(root, Xml::text(thumbId), "thumbURL", &found);
+            if (found)
+                ref.previewURL = thumb;
+        }
         const pugi::xml_node description = overview.child("overview_description");
         ref.overviewLine1 = overviewLine(root, description.child("line1"));
         ref.overviewLine2 = overviewLine(root, description.child("line2"));

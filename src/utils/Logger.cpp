@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
+#include "platform/AtomicFile.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/HttpRequest.h"
 #include "platform/Runtime.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -92,11 +92,7 @@ void Logger::cutIfTooLarge()
         return;
     const QString kept = lastCharacters(QString::fromUtf8(in.readAll()), KEEP_CHARS);
     in.close();
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(kept.toUtf8());
-        out.commit();
-    }
+    AtomicFile::write(file, kept.toUtf8());
 }
 
 void Logger::upload()
