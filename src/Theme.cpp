@@ -1,7 +1,12 @@
 #include "Theme.h"
 
 #include "Model.h"
+#include "kit/ButtonGroup.h"
+#include "kit/DateTimeSpinner.h"
+#include "kit/Panel.h"
+#include "kit/ToggleSwitch.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/Runtime.h"
 #include "utils/ColorUtil.h"
 #include "utils/XmlUtil.h"
 
@@ -21,6 +26,11 @@ Theme::Theme(bool scaleToDPI) : MobileTheme(scaleToDPI), m_model(Model::getInsta
 {
     // The embedded resources also make "SourceSansPro", the face of linked text, resolve to this font.
     setFontName(uiFontFamilyName());
+    // The device class was settled before the theme is created; the density comes from the runtime.
+    const Runtime &runtime = Runtime::getInstance();
+    initialize(runtime.screenDpi(), !m_model.isPhone);
+    const Runtime::DeviceClass device = runtime.deviceClass();
+    m_screenIsTablet = device.densityUnknown || device.inches >= Runtime::TABLET_MIN_INCHES;
 }
 
 Theme::~Theme() = default;
@@ -64,7 +74,8 @@ const QList<Theme::ColorEntry> &Theme::colorTable()
         {"COLOR_OVERVIEW_LIST_ITEM_TEXT", &Theme::COLOR_OVERVIEW_LIST_ITEM_TEXT, 0x034266},
         {"COLOR_OVERVIEW_LIST_ITEM_TEXT_SELECTED", &Theme::COLOR_OVERVIEW_LIST_ITEM_TEXT_SELECTED, 0xFFFFFF},
         {"COLOR_OVERVIEW_LIST_ITEM_SUBLINE", &Theme::COLOR_OVERVIEW_LIST_ITEM_SUBLINE, 0x989494},
-        {"COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED", &Theme::COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED, 0x989494},
+        {"COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED", &Theme::COLOR_OVERVIEW_LIST_ITEM_SUBLINE_SELECTED,
+         0x989494},
         {"COLOR_OVERVIEW_LABEL", &Theme::COLOR_OVERVIEW_LABEL, 0x989494},
         {"COLOR_OVERVIEW_TEXT", &Theme::COLOR_OVERVIEW_TEXT, 0x034266},
         {"COLOR_POPUP_LIST_ITEM_BG", &Theme::COLOR_POPUP_LIST_ITEM_BG, 0xFFFFFF},
@@ -88,7 +99,8 @@ void Theme::initialize(double dpi, bool isTablet)
 void Theme::writeModelScale()
 {
     m_model.SCALE = m_scale;
-    // Cut, not rounded; the small allowance keeps products like 64 x 1.5 from landing just below a whole number.
+    // Cut, not rounded; the small allowance keeps products like 64 x 1.5 from landing just below a whole
+    // number.
     m_model.GRID_UNIT = int(std::floor(64.0 * m_scale + 1e-9));
     m_model.ICON_SIZE_HEADER = int(std::floor(48.0 * m_scale + 1e-9));
 }
@@ -132,7 +144,9 @@ void Theme::initializeFontFormats()
 {
     const QString regular = regularFontName();
     const QString bold = boldFontName();
-    auto R = [&](qreal size, quint32 color) { return TextFormat(regular, size * m_scale, color, QFont::Normal); };
+    auto R = [&](qreal size, quint32 color) {
+        return TextFormat(regular, size * m_scale, color, QFont::Normal);
+    };
     auto B = [&](qreal size, quint32 color) { return TextFormat(bold, size * m_scale, color, QFont::Bold); };
 
     headerTextFormat = B(36, COLOR_HEADER_TEXT);
@@ -216,7 +230,7 @@ void Theme::initializeStyleProviders()
     // The ready-made look of panels and headers, replaced.
     r.setDefault(QStringLiteral("Panel"), fn(&Theme::panelInitializer));
     r.setDefault(QStringLiteral("Header"), fn(&Theme::headerInitializer));
-    r.add(QStringLiteral("Header"), KIT_HEADER_WITHOUT_BACKGROUND, fn(&Theme::headerWithoutBackgroundInitializer));
+    r.add(QStringLiteral("Header"), Panel::HEADER_STYLE_NAME, fn(&Theme::headerWithoutBackgroundInitializer));
 
     // Labels, in registration order.
     const QString label = QStringLiteral("Label");
@@ -265,10 +279,10 @@ void Theme::initializeStyleProviders()
     r.add(button, BUTTON_PICKER, fn(&Theme::buttonPickerInitializer));
     r.add(button, BUTTON_OCR_PICKER, fn(&Theme::ocrPickerInitializer));
     r.add(button, BUTTON_EDITOR_TEXT_LINK, fn(&Theme::buttonEditorTextLinkInitializer));
-    r.add(button, KIT_TOGGLE_SWITCH_THUMB, fn(&Theme::toggleSwitchThumbInitializer));
-    r.add(button, KIT_TOGGLE_SWITCH_ON_TRACK, fn(&Theme::toggleSwitchOnTrackInitializer));
-    r.add(button, KIT_TOGGLE_SWITCH_OFF_TRACK, fn(&Theme::toggleSwitchOffTrackInitializer));
-    r.add(button, KIT_BUTTON_GROUP_BUTTON, fn(&Theme::buttonBarButtonInitializer));
+    r.add(button, ToggleSwitch::THUMB_STYLE_NAME, fn(&Theme::toggleSwitchThumbInitializer));
+    r.add(button, ToggleSwitch::ON_TRACK_STYLE_NAME, fn(&Theme::toggleSwitchOnTrackInitializer));
+    r.add(button, ToggleSwitch::OFF_TRACK_STYLE_NAME, fn(&Theme::toggleSwitchOffTrackInitializer));
+    r.add(button, ButtonGroup::BUTTON_STYLE_NAME, fn(&Theme::buttonBarButtonInitializer));
 
     // Tabs.
     const QString tab = QStringLiteral("ToggleButton");
@@ -288,12 +302,14 @@ void Theme::initializeStyleProviders()
     r.add(KEY_OVERVIEW_RENDERER, RENDERER_OVERVIEWLIST, fn(&Theme::overviewListItemRendererInitializer));
     r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, ITEM_EDITOR_VALIDATION_LIST,
           fn(&Theme::editorValidationListItemRendererInitializer));
-    r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_AUTO_COMPLETE, fn(&Theme::autoCompleteItemRendererInitializer));
+    r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_AUTO_COMPLETE,
+          fn(&Theme::autoCompleteItemRendererInitializer));
     r.add(KEY_BOTTOM_BORDER_ITEM_RENDERER, RENDERER_PICKER, fn(&Theme::pickerListItemRendererInitializer));
     r.add(KEY_DB_SEARCH_RENDERER, RENDERER_SEARCH_3, fn(&Theme::dbSearchRenderer3Initializer));
     r.add(KEY_DB_SEARCH_RENDERER_4COL, RENDERER_SEARCH_4, fn(&Theme::dbSearchRenderer4Initializer));
-    r.add(QStringLiteral("SpinnerList"), KIT_DATE_TIME_SPINNER_LIST, fn(&Theme::setSpinnerListStyle));
-    r.add(QStringLiteral("DefaultListItemRenderer"), KIT_DATE_TIME_SPINNER_LIST_ITEM_RENDERER,
+    r.add(QStringLiteral("SpinnerList"), QString(DateTimeSpinner::LIST_STYLE_NAME),
+          fn(&Theme::setSpinnerListStyle));
+    r.add(QStringLiteral("DefaultListItemRenderer"), QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME),
           fn(&Theme::dateTimeSpinnerListItemRendererStyles));
     r.add(QStringLiteral("TextInput"), INPUT_DROPDOWN_SEARCH, fn(&Theme::setDropdownSearchInputStyles));
 }

@@ -11,16 +11,15 @@
 #include <optional>
 
 class Model;
+class PopUpContentManager;
 class QWidget;
 
 // The application's look: the configurable colour table, the display scale published to the model, the
 // text formats built from the colours, and the styling of every control by class and style name.
 //
-// Created once at start-up and kept in `theme` of Model:
-//     auto *theme = new Theme(true);
-//     theme->initialize(dpi, !model.isPhone);   // density and device class from the runtime
-//     model.theme = theme;
-//     theme->parseXMLColors();                  // the stored colours document over the defaults
+// Created once at start-up, after the device classification, and kept in `theme` of Model:
+//     model.theme = new Theme(true);   // initialises itself from Runtime (density) and Model (isPhone)
+//     model.theme->parseXMLColors();   // the stored colours document over the defaults
 // Colours and text formats are read when a control is styled, so a colour change reaches the screens only
 // when they are built anew.
 class Theme : public MobileTheme
@@ -55,7 +54,8 @@ public:
     static inline const QString LABEL_CONTENT_D = QStringLiteral("LABEL_CONTENT_D");
     static inline const QString LABEL_CONTENT_D_CENTER = QStringLiteral("LABEL_CONTENT_D_CENTER");
     static inline const QString LABEL_RENDERER_SEARCH_3 = QStringLiteral("label-renderer-search-3");
-    static inline const QString LABEL_RENDERER_SEARCH_3_HEADER = QStringLiteral("label-renderer-search-3-header");
+    static inline const QString LABEL_RENDERER_SEARCH_3_HEADER =
+        QStringLiteral("label-renderer-search-3-header");
 
     static inline const QString BUTTON_DELETE = QStringLiteral("button-delete");
     static inline const QString BUTTON_FIELD = QStringLiteral("button-field");
@@ -103,38 +103,39 @@ public:
     static inline const QString KEY_DB_SEARCH_RENDERER = QStringLiteral("DBSearchRenderer");
     static inline const QString KEY_DB_SEARCH_RENDERER_4COL = QStringLiteral("DBSearchRenderer4Col");
 
-    // Fixed style names the kit's compound controls give their parts.
-    static inline const QString KIT_TOGGLE_SWITCH_THUMB = QStringLiteral("kit-toggle-switch-thumb");
-    static inline const QString KIT_TOGGLE_SWITCH_ON_TRACK = QStringLiteral("kit-toggle-switch-on-track");
-    static inline const QString KIT_TOGGLE_SWITCH_OFF_TRACK = QStringLiteral("kit-toggle-switch-off-track");
-    static inline const QString KIT_BUTTON_GROUP_BUTTON = QStringLiteral("kit-button-group-button");
+    // The style name the kit's picker gives the list inside its pop-up.
     static inline const QString KIT_PICKER_LIST_LIST = QStringLiteral("kit-picker-list-list");
-    static inline const QString KIT_DATE_TIME_SPINNER_LIST = QStringLiteral("kit-date-time-spinner-list");
-    static inline const QString KIT_DATE_TIME_SPINNER_LIST_ITEM_RENDERER =
-        QStringLiteral("kit-date-time-spinner-list-item-renderer");
-    static inline const QString KIT_HEADER_WITHOUT_BACKGROUND = QStringLiteral("kit-header-without-background");
 
     // The family under which the regular UI font is also known to text renderers of linked text.
     static inline const QString EMBEDDED_FONT_FAMILY = QStringLiteral("SourceSansPro");
 
+    // Runs the whole initialisation with the runtime's screen density, the device class of Model (isPhone)
+    // and the runtime's tablet test (screen size in inches).
     explicit Theme(bool scaleToDPI = true);
     ~Theme() override;
 
     // The whole initialisation: scale and style registrations, default colours, text formats, pop-up
-    // backdrops, and SCALE / GRID_UNIT / ICON_SIZE_HEADER of Model. `dpi` is the screen density the
-    // runtime reports; `isTablet` the device class (not isPhone). Call once, right after construction.
+    // backdrops, and SCALE / GRID_UNIT / ICON_SIZE_HEADER of Model. `dpi` is the screen density,
+    // `isTablet` the device class (not isPhone); the reference density follows the class. The constructor
+    // runs it; tests run it again with densities of their own.
     void initialize(double dpi, bool isTablet);
-    // The kit's tablet test (screen diagonal at or above the threshold), which picks the pickers' pop-ups.
-    // Defaults to the device class given to initialize(); a tall phone may pass it while being a phone.
+    // The tablet test by screen size (5.6 inches or more), which picks the pickers' pop-ups. A tall phone
+    // may pass it while being a phone.
     void setScreenIsTablet(bool tablet) { m_screenIsTablet = tablet; }
     bool screenIsTablet() const { return m_screenIsTablet; }
+    // Pickers open in a callout or a centred panel on tablets (size test passed, no tall-phone flag), in a
+    // bottom drawer elsewhere.
+    bool opensPickersOnTablet() const;
+    // A new pop-up content manager for `picker` (its parent), chosen by the device.
+    PopUpContentManager *createPickerPopUpContentManager(QWidget *picker, bool searchable) const;
 
     // Applies `colors` of Model over the current colours, then rebuilds the text formats.
     void parseXMLColors();
     // Every colour back to its default, then the text formats are rebuilt.
     void writeDefaultColors();
 
-    // Colour members, 0xRRGGBB (the full 32-bit value a document gives is kept; drawing uses the low 24 bits).
+    // Colour members, 0xRRGGBB (the full 32-bit value a document gives is kept; drawing uses the low 24
+    // bits).
     quint32 COLOR_MAIN_TAB_BG = 0xEFF0F3;
     quint32 COLOR_MAIN_TAB_LINE = 0x989494;
     quint32 COLOR_MAIN_TAB_TEXT = 0x989494;
@@ -335,12 +336,17 @@ private:
     // Skins and textures from the atlas of Model. Without an atlas (or without the texture) a skin falls
     // back to a plain fill in the tint colour, so the look stays readable.
     Texture texture(const QString &name) const;
-    Skin nineSlice(const QString &name, const QRect &grid, std::optional<quint32> tint, qreal alpha = 1.0) const;
+    Skin nineSlice(const QString &name, const QRect &grid, std::optional<quint32> tint,
+                   qreal alpha = 1.0) const;
     Skin buttonBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin inputBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin threeSlice(const QString &name, quint32 tint) const;
     Skin image(const QString &name, std::optional<quint32> tint, qreal alpha = 1.0) const;
+    // Gives a list row its bottom divider: a plain rectangle 2 high in `color`.
+    void setBorderBottomSkin(QWidget *row, quint32 color) const;
     qreal s(qreal designUnits) const { return designUnits * m_scale; }
+    // Design units times the scale, in whole pixels for the controls that take integers.
+    int px(qreal designUnits) const { return qRound(designUnits * m_scale); }
 
     Model &m_model;
     bool m_screenIsTablet = true;

@@ -33,7 +33,8 @@ void TestColorUtil::stringToUint_data()
     QTest::newRow("blank inside") << "#1A2 B3C" << quint32(0);
     QTest::newRow("hex prefix") << "#0x1A2B3C" << quint32(0);
     QTest::newRow("non-latin digit") << QStringLiteral("#1A2B3\u0663") << quint32(0);
-    QTest::newRow("first character outside the BMP dropped whole") << QStringLiteral("\U0001F600FF") << quint32(0xFF);
+    QTest::newRow("first character outside the BMP dropped whole")
+        << QStringLiteral("\U0001F600FF") << quint32(0xFF);
 }
 
 void TestColorUtil::stringToUint()

@@ -7,12 +7,11 @@
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
 
-#include <QDir>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,11 +19,17 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
-const QStringList KEYS = {"error",           "dbload",        "dbProcessing",          "dberrornotables",
-                          "connectionError", "configSuccessHeadline", "configSuccessSubline",
+const QStringList KEYS = {"error",
+                          "dbload",
+                          "dbProcessing",
+                          "dberrornotables",
+                          "connectionError",
+                          "configSuccessHeadline",
+                          "configSuccessSubline",
                           "contentConnectionError"};
 
 // Each localised text reads "[key]", so the tests can tell which one a popup shows.
@@ -55,7 +60,10 @@ bool waitUntil(const std::function<bool()> &done, int limitMs = 120000)
     return done();
 }
 
-QString xmlText(const QString &s) { return s.toHtmlEscaped(); }
+QString xmlText(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
 
 // The request variables, decoded, in the order sent.
 QList<QPair<QString, QString>> queryOf(const QUrl &url)
@@ -118,7 +126,8 @@ struct FakeDbServer
             xml += QStringLiteral("</db_tables>");
         } else {
             const QString id = var(url, QStringLiteral("table_id"));
-            const auto it = std::find_if(tables.begin(), tables.end(), [&](const FakeTable &t) { return t.id == id; });
+            const auto it =
+                std::find_if(tables.begin(), tables.end(), [&](const FakeTable &t) { return t.id == id; });
             if (it == tables.end())
                 return FakeResponse::ok("<result><msg>unknown table</msg></result>");
             if (action == QLatin1String("getcreations")) {
@@ -185,7 +194,8 @@ class TestDatabaseController : public QObject
     }
     static bool tableExists(const QString &name)
     {
-        return !sql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {name})
+        return !sql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                    {name})
                     .isEmpty();
     }
 
@@ -220,7 +230,10 @@ class TestDatabaseController : public QObject
             StorageController::getInstance().store().value(QStringLiteral("localDBTables")));
     }
 
-    static QString popupText() { return dc().popup()->headline() + QLatin1Char('|') + dc().popup()->subline(); }
+    static QString popupText()
+    {
+        return dc().popup()->headline() + QLatin1Char('|') + dc().popup()->subline();
+    }
 
     static void resetDatabase()
     {
@@ -234,39 +247,45 @@ class TestDatabaseController : public QObject
     static void fillSearchFixture()
     {
         openDatabase();
-        sql(QStringLiteral("CREATE TABLE \"my \"\"people\"\"\" (id INTEGER PRIMARY KEY, name TEXT, city INTEGER)"));
+        sql(QStringLiteral(
+            "CREATE TABLE \"my \"\"people\"\"\" (id INTEGER PRIMARY KEY, name TEXT, city INTEGER)"));
         sql(QStringLiteral("CREATE TABLE city (lid INTEGER, lang_id INTEGER, value TEXT, order_id INTEGER, "
                            "parent_lid INTEGER)"));
-        const QList<QVariantList> people = {{1, "Anna Berg", 10}, {2, "Bernd Anker", 20}, {3, "Carla", 10},
-                                            {4, "O'Brien", 30},   {5, "anna", 20}};
+        const QList<QVariantList> people = {{1, "Anna Berg", 10},
+                                            {2, "Bernd Anker", 20},
+                                            {3, "Carla", 10},
+                                            {4, "O'Brien", 30},
+                                            {5, "anna", 20}};
         for (const QVariantList &p : people)
             sql(QStringLiteral("INSERT INTO \"my \"\"people\"\"\" (id, name, city) VALUES (?, ?, ?)"), p);
         // lang 1: names; lang 2: the same cities in another language; one row with an empty value.
-        const QList<QVariantList> cities = {{10, 1, "Berlin", 2, 0},   {20, 1, "Aachen", 1, 0},
-                                            {30, 1, "Bonn", 1, 10},    {40, 1, "", 0, 0},
-                                            {41, 1, QVariant(), 0, 0}, {10, 2, "Berlino", 1, 0},
+        const QList<QVariantList> cities = {{10, 1, "Berlin", 2, 0},     {20, 1, "Aachen", 1, 0},
+                                            {30, 1, "Bonn", 1, 10},      {40, 1, "", 0, 0},
+                                            {41, 1, QVariant(), 0, 0},   {10, 2, "Berlino", 1, 0},
                                             {20, 2, "Aquisgrana", 2, 0}, {30, 2, "Bonna", 3, 10}};
         for (const QVariantList &c : cities)
-            sql(QStringLiteral("INSERT INTO city (lid, lang_id, value, order_id, parent_lid) VALUES (?, ?, ?, ?, ?)"),
+            sql(QStringLiteral(
+                    "INSERT INTO city (lid, lang_id, value, order_id, parent_lid) VALUES (?, ?, ?, ?, ?)"),
                 c);
     }
 
     static XmlElement searchField(const QString &mode)
     {
-        return XmlElement::parse(QStringLiteral(
-                                     "<field><id>f42</id><type>dbsearch</type><db>%1"
-                                     "<tables><table><name>my \"people\"</name></table></tables>"
-                                     "<view><detail><column><col>name</col><table>my \"people\"</table></column>"
-                                     "<column><col>city</col><table>my \"people\"</table>"
-                                     "<lang_lookup_table>city</lang_lookup_table></column></detail></view>"
-                                     "</db></field>")
-                                     .arg(mode));
+        return XmlElement::parse(
+            QStringLiteral("<field><id>f42</id><type>dbsearch</type><db>%1"
+                           "<tables><table><name>my \"people\"</name></table></tables>"
+                           "<view><detail><column><col>name</col><table>my \"people\"</table></column>"
+                           "<column><col>city</col><table>my \"people\"</table>"
+                           "<lang_lookup_table>city</lang_lookup_table></column></detail></view>"
+                           "</db></field>")
+                .arg(mode));
     }
 
     static void selectLanguage(int index)
     {
-        model().languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"1\"/>")),
-                                     XmlElement::parse(QStringLiteral("<language lang=\"it-IT\" lang_id=\"2\"/>"))});
+        model().languages->setItems(
+            {XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"1\"/>")),
+             XmlElement::parse(QStringLiteral("<language lang=\"it-IT\" lang_id=\"2\"/>"))});
         model().setLangSelected(index);
     }
 
@@ -298,7 +317,8 @@ class TestDatabaseController : public QObject
     void control(const QString &what, const QList<QPair<QString, QString>> &form)
     {
         QNetworkRequest request(QUrl(m_base + QStringLiteral("/_control/") + what));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = m_control.post(request, Http::formEncode(form));
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(reply->isFinished() || done.wait(60000));
@@ -315,15 +335,17 @@ class TestDatabaseController : public QObject
         model().user = QStringLiteral("anna");
         model().password = QString::fromLatin1(
             QCryptographicHash::hash(QByteArrayLiteral("fair2026"), QCryptographicHash::Sha256).toHex());
-        model().languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"de-DE\" lang_id=\"1\"/>")),
-                                     XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
+        model().languages->setItems(
+            {XmlElement::parse(QStringLiteral("<language lang=\"de-DE\" lang_id=\"1\"/>")),
+             XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
         model().setLangSelected(1);
     }
 
     static XmlElement sampleField(const QString &sheetFile, const QString &fieldId)
     {
         const XmlElement sheet = XmlElement::parse(
-            TestEnv::readFile(QStringLiteral(BOOTHWISE_SOURCE_DIR "/tools/demo-server/sample/sheets/") + sheetFile)
+            TestEnv::readFile(QStringLiteral(BOOTHWISE_SOURCE_DIR "/tools/demo-server/sample/sheets/") +
+                              sheetFile)
                 .toUtf8());
         return sheet.sub(Xml::findDescendant(sheet.node(), "field", "id", fieldId));
     }
@@ -369,17 +391,22 @@ private slots:
     void update_createsFillsAndVerifiesTables()
     {
         server.tables = {
-            {"1", "person", "CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT)", 1700, 3, inserts("person", 1, 3)},
+            {"1", "person", "CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT)", 1700, 3,
+             inserts("person", 1, 3)},
             // A name that needs quoting in the row-count check.
-            {"2", "odd \"name\"", "CREATE TABLE \"odd \"\"name\"\"\" (id INTEGER PRIMARY KEY, name TEXT)", 1800, 2,
-             inserts("\"odd \"\"name\"\"\"", 1, 2)},
+            {"2", "odd \"name\"", "CREATE TABLE \"odd \"\"name\"\"\" (id INTEGER PRIMARY KEY, name TEXT)",
+             1800, 2, inserts("\"odd \"\"name\"\"\"", 1, 2)},
         };
         QSignalSpy changed(&dc(), &DatabaseController::databaseEvent);
         runUpdate();
 
         QCOMPARE(popupText(), QStringLiteral("[configSuccessHeadline]|[configSuccessSubline]"));
         QVERIFY(model().dbReady);
-        QVERIFY(!model().lastUpdate.isEmpty());
+        // "en-GB" short date and short time.
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                     .match(model().lastUpdate)
+                     .hasMatch(),
+                 qPrintable(model().lastUpdate));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().value<DatabaseEvent>().type, DatabaseEvent::DATA_CHANGED);
         QCOMPARE(model().localDBTables,
@@ -406,7 +433,8 @@ private slots:
         for (const char *line : {"DatabaseController: getConfig", "DatabaseController: getDBConfigComplete",
                                  "DatabaseController: dbComplete"})
             QVERIFY2(log.contains(QLatin1String(line)), line);
-        QVERIFY(log.contains("DatabaseController: url:https://customer.example/manager/dorvella/get_config_db.php\n"));
+        QVERIFY(log.contains(
+            "DatabaseController: url:https://customer.example/manager/dorvella/get_config_db.php\n"));
     }
 
     void update_secondRunSendsStoredStampAndCreatesNothing()
@@ -465,10 +493,14 @@ private slots:
     {
         QTest::addColumn<QString>("badStatement");
         QTest::addColumn<QString>("message");
-        QTest::newRow("syntax") << "INSERT INTO persn VALUES (1)" << "no such table: persn";
-        QTest::newRow("attach") << "ATTACH DATABASE '" + QDir::tempPath() + "/evil.db' AS evil" << "not authorized";
-        QTest::newRow("vacuum-into") << "VACUUM INTO '" + QDir::tempPath() + "/copy.db'" << "authoriz|within a transaction";
-        QTest::newRow("load_extension") << "SELECT load_extension('libevil')" << "not authorized";
+        QTest::newRow("syntax") << "INSERT INTO persn VALUES (1)"
+                                << "no such table: persn";
+        QTest::newRow("attach") << "ATTACH DATABASE '" + QDir::tempPath() + "/evil.db' AS evil"
+                                << "not authorized";
+        QTest::newRow("vacuum-into") << "VACUUM INTO '" + QDir::tempPath() + "/copy.db'"
+                                     << "authoriz|within a transaction";
+        QTest::newRow("load_extension") << "SELECT load_extension('libevil')"
+                                        << "not authorized";
     }
 
     void update_failedStatement()
@@ -530,8 +562,8 @@ private slots:
         server.failAction = action;
         switch (kind) {
         case 0:
-            server.failure = FakeResponse::ok("<result><db_tables><db_table><id>1</id></db_table></db_tables></result>",
-                                              500);
+            server.failure = FakeResponse::ok(
+                "<result><db_tables><db_table><id>1</id></db_table></db_tables></result>", 500);
             break;
         case 1:
             server.failure = FakeResponse::ok("<result><db_tables><db_table><id>1</id>");
@@ -547,9 +579,11 @@ private slots:
             server.failure = FakeResponse::fail(QNetworkReply::ConnectionRefusedError, "Connection refused");
         }
         model().dbReady = true;
+        model().lastUpdate = QStringLiteral("before");
         QSignalSpy changed(&dc(), &DatabaseController::databaseEvent);
         runUpdate();
         QCOMPARE(popupText(), QStringLiteral("[error]|[connectionError] (dbServiceError)"));
+        QCOMPARE(model().lastUpdate, QStringLiteral("before"));
         QVERIFY(!model().dbReady);
         QCOMPARE(changed.count(), 0);
         const QString log = TestEnv::logText();
@@ -608,6 +642,41 @@ private slots:
         QVERIFY(!tableExists("t"));
     }
 
+    void toInt32_cutsFractionAndReadsNonNumbersAsZero_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("whole") << "1700" << 1700;
+        QTest::newRow("fraction") << "12.9" << 12;
+        QTest::newRow("negative-fraction") << "-3.7" << -3;
+        QTest::newRow("blanks") << " 7 " << 7;
+        QTest::newRow("text") << "abc" << 0;
+        QTest::newRow("trailing-text") << "12abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("beyond-32-bit") << "4294967297" << 1;
+    }
+
+    void toInt32_cutsFractionAndReadsNonNumbersAsZero()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        QCOMPARE(DatabaseController::toInt32(text), value);
+    }
+
+    void openFailure_showsErrorAndReturnsIdleMode()
+    {
+        // A folder where the file should be: the connection cannot open.
+        QVERIFY(QDir().mkpath(dc().databasePath()));
+        model().dbReady = true;
+        dc().getDBConfig();
+        QVERIFY(waitUntil([] { return !model().dbReady; }));
+        QCOMPARE(dc().popup()->headline(), QStringLiteral("[error]"));
+        QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: SQL Error: ")));
+        QCOMPARE(Runtime::getInstance().idleMode(), Runtime::IdleMode::Normal);
+        QVERIFY(net->requests.isEmpty());
+        QVERIFY(QDir().rmdir(dc().databasePath()));
+    }
+
     // ---- queries ---------------------------------------------------------------------------------------
 
     void localSearch_matches_data()
@@ -616,15 +685,33 @@ private slots:
         QTest::addColumn<QString>("wildcard");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("left") << "TextInput" << "left" << "anker" << QStringList{"Bernd Anker"};
-        QTest::newRow("right") << "TextInput" << "right" << "ann" << QStringList{"Anna Berg", "anna"};
-        QTest::newRow("both") << "TextInput" << "both" << "er" << QStringList{"Anna Berg", "Bernd Anker"};
-        QTest::newRow("none") << "TextInput" << "none" << "ANNA" << QStringList{"anna"};
-        QTest::newRow("none-partial") << "TextInput" << "none" << "Ann" << QStringList{};
-        QTest::newRow("quote-bound") << "TextInput" << "both" << "'Bri" << QStringList{"O'Brien"};
-        QTest::newRow("injection-bound") << "TextInput" << "both" << "' OR 1=1 --" << QStringList{};
-        QTest::newRow("dropdown-ignores-wildcard") << "Dropdown" << "both" << "10" << QStringList{"Anna Berg", "Carla"};
-        QTest::newRow("dropdown-not-like") << "Dropdown" << "none" << "1" << QStringList{};
+        QTest::newRow("left") << "TextInput"
+                              << "left"
+                              << "anker" << QStringList{"Bernd Anker"};
+        QTest::newRow("right") << "TextInput"
+                               << "right"
+                               << "ann" << QStringList{"Anna Berg", "anna"};
+        QTest::newRow("both") << "TextInput"
+                              << "both"
+                              << "er" << QStringList{"Anna Berg", "Bernd Anker"};
+        QTest::newRow("none") << "TextInput"
+                              << "none"
+                              << "ANNA" << QStringList{"anna"};
+        QTest::newRow("none-partial") << "TextInput"
+                                      << "none"
+                                      << "Ann" << QStringList{};
+        QTest::newRow("quote-bound") << "TextInput"
+                                     << "both"
+                                     << "'Bri" << QStringList{"O'Brien"};
+        QTest::newRow("injection-bound") << "TextInput"
+                                         << "both"
+                                         << "' OR 1=1 --" << QStringList{};
+        QTest::newRow("dropdown-ignores-wildcard") << "Dropdown"
+                                                   << "both"
+                                                   << "10" << QStringList{"Anna Berg", "Carla"};
+        QTest::newRow("dropdown-not-like") << "Dropdown"
+                                           << "none"
+                                           << "1" << QStringList{};
     }
 
     void localSearch_matches()
@@ -634,7 +721,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QStringList, names);
         fillSearchFixture();
-        const QString col = type == QLatin1String("Dropdown") ? QStringLiteral("city") : QStringLiteral("name");
+        const QString col =
+            type == QLatin1String("Dropdown") ? QStringLiteral("city") : QStringLiteral("name");
         QSignalSpy results(&dc(), &DatabaseController::databaseEvent);
         dc().search({DBSearchObject{"my \"people\"", col, value, type, wildcard}}, searchField(QString()));
         QVERIFY(results.wait(60000));
@@ -688,7 +776,8 @@ private slots:
         model().dbReady = true;
         dc().popup()->showMsg(QStringLiteral("before"));
         QSignalSpy results(&dc(), &DatabaseController::databaseEvent);
-        dc().search({DBSearchObject{"my \"people\"", "name", "a", "TextInput", "both"}}, searchField(QString()));
+        dc().search({DBSearchObject{"my \"people\"", "name", "a", "TextInput", "both"}},
+                    searchField(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(dc().popup()->headline(), QStringLiteral("[error]"), 60000);
         QVERIFY(dc().popup()->subline().contains(QStringLiteral("no such table")));
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: localSearchError: ")));
@@ -717,8 +806,8 @@ private slots:
         QFETCH(QStringList, values);
         fillSearchFixture();
         selectLanguage(language);
-        const XmlElement field = XmlElement::parse(
-            QStringLiteral("<db><searchfield><lang_lookup_table>city</lang_lookup_table></searchfield></db>"));
+        const XmlElement field = XmlElement::parse(QStringLiteral(
+            "<db><searchfield><lang_lookup_table>city</lang_lookup_table></searchfield></db>"));
         const XmlElement criterion = field.sub(field.node().child("searchfield"));
         QSignalSpy results(&dc(), &DatabaseController::databaseSearchFieldEvent);
         dc().getSearchFieldData(criterion, parent);
@@ -736,8 +825,8 @@ private slots:
     {
         openDatabase();
         model().dbReady = true;
-        const XmlElement field =
-            XmlElement::parse(QStringLiteral("<searchfield><lang_lookup_table>nothere</lang_lookup_table></searchfield>"));
+        const XmlElement field = XmlElement::parse(
+            QStringLiteral("<searchfield><lang_lookup_table>nothere</lang_lookup_table></searchfield>"));
         QSignalSpy results(&dc(), &DatabaseController::databaseSearchFieldEvent);
         dc().getSearchFieldData(field);
         QTRY_VERIFY_WITH_TIMEOUT(!model().dbReady, 60000);
@@ -761,7 +850,7 @@ private slots:
         const QUrl url = net->requests.first().url();
         QCOMPARE(url.toString(QUrl::RemoveQuery),
                  QStringLiteral("https://customer.example/manager/dorvella/get_db_searchresult.php"));
-        const QList<QPair<QString, QString>> expected = {{"user", "anna%20b"},      {"pw", "ab12+%25"},
+        const QList<QPair<QString, QString>> expected = {{"user", "anna%20b"},       {"pw", "ab12+%25"},
                                                          {"search_field_id", "f42"}, {"langID", "2"},
                                                          {"s_name", "sec ond"},      {"s_city", "a+b %"}};
         QCOMPARE(queryOf(url), expected);
@@ -789,7 +878,8 @@ private slots:
         dc().search({DBSearchObject{"t", "name", "x", "TextInput", "both"}},
                     searchField(QStringLiteral("<mode>remote</mode>")));
         QVERIFY(remote.wait(60000));
-        QCOMPARE(remote.first().first().value<DatabaseRemoteEvent>().type, DatabaseRemoteEvent::REMOTE_SEARCH_ERROR);
+        QCOMPARE(remote.first().first().value<DatabaseRemoteEvent>().type,
+                 DatabaseRemoteEvent::REMOTE_SEARCH_ERROR);
         QVERIFY(remote.first().first().value<DatabaseRemoteEvent>().result.isNull());
         QCOMPARE(dc().popup()->headline(), QStringLiteral("before"));
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: remoteSearchError: ")));
@@ -821,7 +911,8 @@ private slots:
     void integration_countMismatchKeepsStampAndNextUpdateRecovers()
     {
         useStandIn();
-        control("fault", {{"endpoint", "get_config_db.php:getdata"}, {"mode", "count_mismatch"}, {"count", "1"}});
+        control("fault",
+                {{"endpoint", "get_config_db.php:getdata"}, {"mode", "count_mismatch"}, {"count", "1"}});
         model().dbReady = false;
         runUpdate();
         QCOMPARE(popupText(), QStringLiteral("[error]|DB verification error"));
@@ -860,8 +951,8 @@ private slots:
         // Local: the sample's contact lookup, a text criterion and a country.
         const XmlElement local = sampleField("01-trade-fair-visitor.xml", "contact_lookup");
         QVERIFY(!local.isNull());
-        const QList<QVariantMap> expected = sql(
-            QStringLiteral("SELECT id FROM contacts WHERE company LIKE '%a%' AND country = 3"));
+        const QList<QVariantMap> expected =
+            sql(QStringLiteral("SELECT id FROM contacts WHERE company LIKE '%a%' AND country = 3"));
         QVERIFY(!expected.isEmpty());
         QSignalSpy results(&dc(), &DatabaseController::databaseEvent);
         dc().search({DBSearchObject{"contacts", "company", "a", "TextInput", "both"},
@@ -891,7 +982,8 @@ private slots:
         QVERIFY(answers.wait(60000));
         const auto answer = answers.first().first().value<DatabaseRemoteEvent>();
         QCOMPARE(answer.type, DatabaseRemoteEvent::REMOTE_SEARCH_RESULT);
-        QCOMPARE(Xml::childText(answer.result.node().child("item"), "customer_no"), QStringLiteral("C100001"));
+        QCOMPARE(Xml::childText(answer.result.node().child("item"), "customer_no"),
+                 QStringLiteral("C100001"));
     }
 
     void cleanup()

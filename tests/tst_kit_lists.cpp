@@ -500,8 +500,10 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("plain string") << QVariant("Berlin") << "" << false << "Berlin";
         QTest::newRow("number") << QVariant(42) << "" << false << "42";
-        QTest::newRow("map field") << QVariant(QVariantMap{{"value", "Oberursel"}}) << "value" << false << "Oberursel";
-        QTest::newRow("hash field") << QVariant(QVariantHash{{"name", "Hamburg"}}) << "name" << false << "Hamburg";
+        QTest::newRow("map field") << QVariant(QVariantMap{{"value", "Oberursel"}}) << "value" << false
+                                   << "Oberursel";
+        QTest::newRow("hash field") << QVariant(QVariantHash{{"name", "Hamburg"}}) << "name" << false
+                                    << "Hamburg";
         QTest::newRow("missing field") << QVariant(QVariantMap{{"x", "y"}}) << "value" << false << "";
         QTest::newRow("function wins") << QVariant(QVariantMap{{"value", "a"}}) << "value" << true << "fn:a";
     }
@@ -538,10 +540,11 @@ private slots:
         QTest::addColumn<qreal>("gap");
         QTest::addColumn<int>("order");
         QTest::addColumn<QString>("expect");
-        QTest::newRow("icon right, infinite gap") << int(P::Right) << DefaultListItemRenderer::INFINITE_GAP << 0
-                                                  << "icon at right edge, label at left";
+        QTest::newRow("icon right, infinite gap") << int(P::Right) << DefaultListItemRenderer::INFINITE_GAP
+                                                  << 0 << "icon at right edge, label at left";
         QTest::newRow("icon left, gap 16") << int(P::Left) << 16.0 << 0 << "label 16 after icon";
-        QTest::newRow("icon left of label+accessory below") << int(P::Left) << 16.0 << 1 << "icon left of column";
+        QTest::newRow("icon left of label+accessory below")
+            << int(P::Left) << 16.0 << 1 << "icon left of column";
     }
 
     void defaultRenderer_layout()
@@ -610,8 +613,9 @@ private slots:
         ShownList s(0, QSize(120, 600));
         s.list->setItemRendererInitializer(
             [](ListItemRenderer *r) { static_cast<DefaultListItemRenderer *>(r)->setWordWrap(true); });
-        s.data.setItems({QStringLiteral("short"),
-                         QStringLiteral("a much longer label that cannot fit on one line of this narrow list")});
+        s.data.setItems(
+            {QStringLiteral("short"),
+             QStringLiteral("a much longer label that cannot fit on one line of this narrow list")});
         QVERIFY(s.list->itemRect(1).height() > s.list->itemRect(0).height());
         QCOMPARE(s.list->itemRect(1).top(), s.list->itemRect(0).bottom() + 1);
     }
@@ -649,7 +653,8 @@ private slots:
     void defaultRenderer_selectedAndDisabledFormats()
     {
         DefaultListItemRenderer r;
-        const TextFormat normal(QString(), 20, 0x111111), sel(QString(), 20, 0x222222), dis(QString(), 20, 0x333333);
+        const TextFormat normal(QString(), 20, 0x111111), sel(QString(), 20, 0x222222),
+            dis(QString(), 20, 0x333333);
         r.setTextFormat(normal);
         QCOMPARE(r.currentTextFormat(), normal);
         r.setSelected(true);
@@ -906,7 +911,8 @@ private slots:
         spinner.setLocale(QLocale(QStringLiteral("fr_FR")));
         QCOMPARE(spinner.value(), v);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(spinner.monthList()->itemAt(1).toString(), QLocale(QStringLiteral("fr_FR")).standaloneMonthName(2));
+        QCOMPARE(spinner.monthList()->itemAt(1).toString(),
+                 QLocale(QStringLiteral("fr_FR")).standaloneMonthName(2));
     }
 };
 

@@ -16,13 +16,15 @@
 #include <QUrlQuery>
 
 namespace {
-const char *SHEETS = "<sheets><sheet><sheetName>A</sheetName></sheet><sheet><sheetName>B</sheetName></sheet></sheets>";
+const char *SHEETS =
+    "<sheets><sheet><sheetName>A</sheetName></sheet><sheet><sheetName>B</sheetName></sheet></sheets>";
 const char *LANGS = R"(<languages><language lang="de-DE" name="Deutsch" lang_id="2"/>)"
                     R"(<language lang="en-GB" name="English" lang_id="1"/></languages>)";
 const char *COLORS = "<styles><colors><COLOR_EDITOR_ICON>#112233</COLOR_EDITOR_ICON></colors></styles>";
 const char *LAYOUT = "<layout><page><type>home</type></page></layout>";
-const char *LOCAL = R"(<localization><login><res lang="en-GB">Sign in</res><res lang="de-DE">Anmelden</res></login>)"
-                    R"(<error><res lang="en-GB">Oops</res></error></localization>)";
+const char *LOCAL =
+    R"(<localization><login><res lang="en-GB">Sign in</res><res lang="de-DE">Anmelden</res></login>)"
+    R"(<error><res lang="en-GB">Oops</res></error></localization>)";
 
 XmlElement reply(const QString &config, const QString &sheets = QLatin1String(SHEETS))
 {
@@ -30,7 +32,10 @@ XmlElement reply(const QString &config, const QString &sheets = QLatin1String(SH
                              QStringLiteral("</config></reply>"));
 }
 
-QString fullConfig() { return QLatin1String(LANGS) + QLatin1String(COLORS) + QLatin1String(LAYOUT) + QLatin1String(LOCAL); }
+QString fullConfig()
+{
+    return QLatin1String(LANGS) + QLatin1String(COLORS) + QLatin1String(LAYOUT) + QLatin1String(LOCAL);
+}
 } // namespace
 
 class TestServiceConfig : public QObject
@@ -54,7 +59,8 @@ class TestServiceConfig : public QObject
         m.ocrLanguages = {};
         m.writeDefaultLocalization();
         m.requireScreenRefresh = false;
-        m.debug = m.sendAPIData = m.dbEnabled = m.sendContentEnabled = m.customerModeEnabled = m.multimediaMode = false;
+        m.debug = m.sendAPIData = m.dbEnabled = m.sendContentEnabled = m.customerModeEnabled =
+            m.multimediaMode = false;
         m.sendImages = true;
         m.customerModeTimer1 = m.customerModeTimer2 = 10;
         m.customerModePassword = m.uploadPass = m.deletePass = m.deleteLeadPass = QString();
@@ -105,9 +111,12 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<bool>("expected");
         const QList<std::pair<const char *, const char *>> onWords{
-            {"enabled_debug", "debug"},           {"send_api_data", "sendAPIData"},
-            {"enabled_local_db", "dbEnabled"},    {"enabled_send_content", "sendContentEnabled"},
-            {"customer_mode", "customerModeEnabled"}, {"multimedia_mode", "multimediaMode"}};
+            {"enabled_debug", "debug"},
+            {"send_api_data", "sendAPIData"},
+            {"enabled_local_db", "dbEnabled"},
+            {"enabled_send_content", "sendContentEnabled"},
+            {"customer_mode", "customerModeEnabled"},
+            {"multimedia_mode", "multimediaMode"}};
         for (const auto &[element, member] : onWords) {
             const QString e = QLatin1String(element);
             auto row = [&](const char *label, const QString &config, bool expected) {
@@ -117,16 +126,23 @@ private slots:
             row("blanks around", u'<' + e + QStringLiteral(">  true\n</") + e + u'>', true);
             row("TRUE", u'<' + e + QStringLiteral(">TRUE</") + e + u'>', false);
             row("1", u'<' + e + QStringLiteral(">1</") + e + u'>', false);
-            row("twice", u'<' + e + QStringLiteral(">true</") + e + QStringLiteral("><") + e + QStringLiteral(">true</") + e + u'>',
+            row("twice",
+                u'<' + e + QStringLiteral(">true</") + e + QStringLiteral("><") + e +
+                    QStringLiteral(">true</") + e + u'>',
                 false);
             row("absent", QString(), false);
         }
-        QTest::addRow("send_images false") << "<send_images>false</send_images>" << "sendImages" << false;
-        QTest::addRow("send_images FALSE") << "<send_images>FALSE</send_images>" << "sendImages" << true;
-        QTest::addRow("send_images empty") << "<send_images></send_images>" << "sendImages" << true;
-        QTest::addRow("send_images no") << "<send_images>no</send_images>" << "sendImages" << true;
-        QTest::addRow("send_images twice") << "<send_images>false</send_images><send_images>false</send_images>"
+        QTest::addRow("send_images false") << "<send_images>false</send_images>"
+                                           << "sendImages" << false;
+        QTest::addRow("send_images FALSE") << "<send_images>FALSE</send_images>"
                                            << "sendImages" << true;
+        QTest::addRow("send_images empty") << "<send_images></send_images>"
+                                           << "sendImages" << true;
+        QTest::addRow("send_images no") << "<send_images>no</send_images>"
+                                        << "sendImages" << true;
+        QTest::addRow("send_images twice")
+            << "<send_images>false</send_images><send_images>false</send_images>"
+            << "sendImages" << true;
         QTest::addRow("send_images absent") << QString() << "sendImages" << true;
     }
     void switches_takeOnlyTheirExactWord()
@@ -135,8 +151,8 @@ private slots:
         QFETCH(QString, member);
         QFETCH(bool, expected);
         // Every switch starts opposite to the expected value, so that a switch left alone fails.
-        m.debug = m.sendAPIData = m.dbEnabled = m.sendContentEnabled = m.customerModeEnabled = m.multimediaMode =
-            m.sendImages = !expected;
+        m.debug = m.sendAPIData = m.dbEnabled = m.sendContentEnabled = m.customerModeEnabled =
+            m.multimediaMode = m.sendImages = !expected;
         sc.getConfigResult(reply(config));
         const QHash<QString, bool> values{{"debug", m.debug},
                                           {"sendAPIData", m.sendAPIData},
@@ -155,14 +171,15 @@ private slots:
         QTest::addColumn<double>("timer1");
         QTest::addColumn<double>("timer2");
         QTest::addRow("absent keeps") << QString() << "held" << 10.0 << 10.0;
-        QTest::addRow("present") << "<customer_mode_pw>neu</customer_mode_pw><customer_mode_timer_1>30</customer_mode_timer_1>"
-                                    "<customer_mode_timer_2>2.5</customer_mode_timer_2>"
-                                 << "neu" << 30.0 << 2.5;
+        QTest::addRow("present")
+            << "<customer_mode_pw>neu</customer_mode_pw><customer_mode_timer_1>30</customer_mode_timer_1>"
+               "<customer_mode_timer_2>2.5</customer_mode_timer_2>"
+            << "neu" << 30.0 << 2.5;
         QTest::addRow("empty texts") << "<customer_mode_pw/><customer_mode_timer_1></customer_mode_timer_1>"
                                         "<customer_mode_timer_2>  </customer_mode_timer_2>"
                                      << "" << 0.0 << 0.0;
-        QTest::addRow("blanks around number") << "<customer_mode_timer_1>  45 </customer_mode_timer_1>" << "held" << 45.0
-                                              << 10.0;
+        QTest::addRow("blanks around number") << "<customer_mode_timer_1>  45 </customer_mode_timer_1>"
+                                              << "held" << 45.0 << 10.0;
         QTest::addRow("no number keeps") << "<customer_mode_timer_1>ten</customer_mode_timer_1>"
                                             "<customer_mode_timer_2>5s</customer_mode_timer_2>"
                                          << "held" << 10.0 << 10.0;
@@ -182,14 +199,17 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("popupText");
         QTest::addColumn<QString>("logLine");
-        QTest::addRow("msg") << "<reply><msg> Account &lt;b&gt;locked&lt;/b&gt; </msg><config><enabled_debug>true</enabled_debug></config></reply>"
-                             << "Account <b>locked</b>" << "ServiceController: getConfigResult: Error: Account <b>locked</b>";
+        QTest::addRow("msg") << "<reply><msg> Account &lt;b&gt;locked&lt;/b&gt; "
+                                "</msg><config><enabled_debug>true</enabled_debug></config></reply>"
+                             << "Account <b>locked</b>"
+                             << "ServiceController: getConfigResult: Error: Account <b>locked</b>";
         QTest::addRow("plain msg") << "<reply><msg>Licence expired &amp; more</msg></reply>"
                                    << "Licence expired & more"
                                    << "ServiceController: getConfigResult: Error: Licence expired & more";
-        QTest::addRow("no msg") << "<reply><config><enabled_debug>true</enabled_debug></config></reply>"
-                                << "Unknown configuration error. (getConfigResult)"
-                                << "ServiceController: getConfigResult: Error: Unknown configuration error. No Sheets in XML";
+        QTest::addRow("no msg")
+            << "<reply><config><enabled_debug>true</enabled_debug></config></reply>"
+            << "Unknown configuration error. (getConfigResult)"
+            << "ServiceController: getConfigResult: Error: Unknown configuration error. No Sheets in XML";
     }
     void refusal_appliesNothing()
     {
@@ -215,8 +235,9 @@ private slots:
 
     void sheetsAndMsg_acceptedMsgIgnored()
     {
-        sc.getConfigResult(XmlElement::parse(QByteArray("<r><msg>ignored</msg><sheets><sheet><sheetName>X</sheetName></sheet></sheets>"
-                                                        "<sheets><sheet><sheetName>Y</sheetName></sheet></sheets></r>")));
+        sc.getConfigResult(XmlElement::parse(
+            QByteArray("<r><msg>ignored</msg><sheets><sheet><sheetName>X</sheetName></sheet></sheets>"
+                       "<sheets><sheet><sheetName>Y</sheetName></sheet></sheets></r>")));
         QCOMPARE(m.sheets->size(), 2);
         QCOMPARE(Xml::childText(m.sheets->at(1).node(), "sheetName"), QStringLiteral("Y"));
         QVERIFY(!sc.popup()->isShown());
@@ -224,8 +245,10 @@ private slots:
 
     void noConfig_keepsEverythingButSwitches()
     {
-        sc.getConfigResult(reply(fullConfig() + QStringLiteral("<users><user username=\"anna\"/></users>"
-                                                               "<upload_pass>up</upload_pass><enabled_debug>true</enabled_debug>")));
+        sc.getConfigResult(
+            reply(fullConfig() +
+                  QStringLiteral("<users><user username=\"anna\"/></users>"
+                                 "<upload_pass>up</upload_pass><enabled_debug>true</enabled_debug>")));
         const QString colors = m.colors.toString(), layout = m.layout.toString(), local = m.local.toString();
         m.sheetSelected = 1;
         m.userSelected = 3;
@@ -252,7 +275,8 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("marked");
         QTest::addColumn<QString>("lang");
-        const QString changedLangs = QString::fromLatin1(LANGS).replace(QStringLiteral("Deutsch"), QStringLiteral("German"));
+        const QString changedLangs =
+            QString::fromLatin1(LANGS).replace(QStringLiteral("Deutsch"), QStringLiteral("German"));
         QTest::addRow("languages same") << LANGS << LANGS << false << "en-GB";
         QTest::addRow("languages changed") << LANGS << changedLangs << true << "de-DE";
         QTest::addRow("languages reordered")
@@ -260,14 +284,19 @@ private slots:
             << R"(<languages><language lang="en-GB" name="English" lang_id="1"/><language lang="de-DE" name="Deutsch" lang_id="2"/></languages>)"
             << true << "en-GB";
         QTest::addRow("colours same") << COLORS << COLORS << false << "";
-        QTest::addRow("colours changed") << COLORS << QString::fromLatin1(COLORS).replace(u'1', u'9') << true << "";
+        QTest::addRow("colours changed")
+            << COLORS << QString::fromLatin1(COLORS).replace(u'1', u'9') << true << "";
         QTest::addRow("layout same") << LAYOUT << LAYOUT << false << "";
-        QTest::addRow("layout changed") << LAYOUT << "<layout><page><type>editor</type></page></layout>" << true << "";
+        QTest::addRow("layout changed")
+            << LAYOUT << "<layout><page><type>editor</type></page></layout>" << true << "";
         QTest::addRow("localisation same") << LOCAL << LOCAL << false << "";
-        QTest::addRow("localisation changed") << LOCAL << QString::fromLatin1(LOCAL).replace(QStringLiteral("Oops"), QStringLiteral("Error"))
-                                              << true << "";
-        QTest::addRow("multimedia on") << "" << "<multimedia_mode>true</multimedia_mode>" << true << "";
-        QTest::addRow("multimedia stays off") << "<multimedia_mode>x</multimedia_mode>" << "" << false << "";
+        QTest::addRow("localisation changed")
+            << LOCAL << QString::fromLatin1(LOCAL).replace(QStringLiteral("Oops"), QStringLiteral("Error"))
+            << true << "";
+        QTest::addRow("multimedia on") << ""
+                                       << "<multimedia_mode>true</multimedia_mode>" << true << "";
+        QTest::addRow("multimedia stays off") << "<multimedia_mode>x</multimedia_mode>"
+                                              << "" << false << "";
     }
     void digestRule_marksOnlyChangedParts()
     {
@@ -293,8 +322,11 @@ private slots:
         QSignalSpy changed(&sc, &ServiceController::configEvent);
         bool storedBeforeEvent = false;
         connect(&sc, &ServiceController::configEvent, this, [&] {
-            storedBeforeEvent = StorageController::getInstance().store().value(QStringLiteral("sheets")).toString().contains(
-                QStringLiteral("<sheetName>B</sheetName>"));
+            storedBeforeEvent = StorageController::getInstance()
+                                    .store()
+                                    .value(QStringLiteral("sheets"))
+                                    .toString()
+                                    .contains(QStringLiteral("<sheetName>B</sheetName>"));
         });
         int contentUpdates = 0;
         sc.startContentUpdate = [&] { ++contentUpdates; };
@@ -331,23 +363,35 @@ private slots:
     void lookupReply_decidesWhatFollows_data()
     {
         QTest::addColumn<QByteArray>("lookup");
-        QTest::addColumn<QString>("popupText");   // "" when the configuration was applied
-        QTest::addColumn<QString>("configHost");  // "" when no configuration request may be made
+        QTest::addColumn<QString>("popupText");  // "" when the configuration was applied
+        QTest::addColumn<QString>("configHost"); // "" when no configuration request may be made
         QTest::addColumn<QString>("storedURL");
         const QString connection = QStringLiteral("connection (getServerError)");
-        QTest::addRow("empty") << QByteArray() << "Login incorrect!" << "" << "";
-        QTest::addRow("blank line") << QByteArray("\n") << "Login incorrect!" << "" << "";
-        QTest::addRow("trailing line feed") << QByteArray("https://customer.example\n") << "" << "customer.example"
+        QTest::addRow("empty") << QByteArray() << "Login incorrect!"
+                               << ""
+                               << "";
+        QTest::addRow("blank line") << QByteArray("\n") << "Login incorrect!"
+                                    << ""
+                                    << "";
+        QTest::addRow("trailing line feed") << QByteArray("https://customer.example\n") << ""
+                                            << "customer.example"
                                             << "https://customer.example\n";
-        QTest::addRow("https") << QByteArray("https://customer.example") << "" << "customer.example"
+        QTest::addRow("https") << QByteArray("https://customer.example") << ""
+                               << "customer.example"
                                << "https://customer.example";
-        QTest::addRow("http to loopback") << QByteArray("http://127.0.0.1:9") << "" << "127.0.0.1"
+        QTest::addRow("http to loopback") << QByteArray("http://127.0.0.1:9") << ""
+                                          << "127.0.0.1"
                                           << "http://127.0.0.1:9";
-        QTest::addRow("http elsewhere") << QByteArray("http://customer.example") << "connection (getConfigError)"
-                                        << "" << "http://customer.example";
-        QTest::addRow("ftp") << QByteArray("ftp://customer.example") << connection << "" << "";
-        QTest::addRow("relative") << QByteArray("/manager") << connection << "" << "";
-        QTest::addRow("text") << QByteArray("Customer unknown") << connection << "" << "";
+        QTest::addRow("http elsewhere")
+            << QByteArray("http://customer.example") << "connection (getConfigError)"
+            << ""
+            << "http://customer.example";
+        QTest::addRow("ftp") << QByteArray("ftp://customer.example") << connection << ""
+                             << "";
+        QTest::addRow("relative") << QByteArray("/manager") << connection << ""
+                                  << "";
+        QTest::addRow("text") << QByteArray("Customer unknown") << connection << ""
+                              << "";
     }
     void lookupReply_decidesWhatFollows()
     {
@@ -373,7 +417,8 @@ private slots:
         QCOMPARE(sc.popup()->hasOkButton() ? sc.popup()->subline() : QString(), popupText);
         QCOMPARE(net->requests.size(), configHost.isEmpty() ? 1 : 2);
         QCOMPARE(net->requests.at(0).url().host(), QStringLiteral("boot.example"));
-        QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded), QStringLiteral("customer=acme&pw=Look%2520up%2523pw%2521"));
+        QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded),
+                 QStringLiteral("customer=acme&pw=Look%2520up%2523pw%2521"));
         if (!configHost.isEmpty()) {
             const QUrl config = net->requests.at(1).url();
             QCOMPARE(config.host(), configHost);
@@ -401,8 +446,10 @@ private slots:
         QTest::addColumn<QByteArray>("configBody");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("logStart");
-        QTest::addRow("lookup fails") << true << QByteArray() << " (getServerError)" << "ServiceController: getServerError: ";
-        QTest::addRow("config fails") << false << QByteArray() << " (getConfigError)" << "ServiceController: getConfigError: ";
+        QTest::addRow("lookup fails") << true << QByteArray() << " (getServerError)"
+                                      << "ServiceController: getServerError: ";
+        QTest::addRow("config fails") << false << QByteArray() << " (getConfigError)"
+                                      << "ServiceController: getConfigError: ";
         QTest::addRow("config malformed") << false << QByteArray("<r><sheets></r>") << " (getConfigError)"
                                           << "ServiceController: getConfigError: ";
     }
@@ -415,9 +462,10 @@ private slots:
         m.password = QStringLiteral("digestvalue");
         net->handler = [&](const FakeRequest &r) {
             if (r.url().path() == ServiceController::LOOKUP_PATH)
-                return failLookup ? FakeResponse::fail(QNetworkReply::ConnectionRefusedError,
-                                                       QStringLiteral("Connection refused ") + r.url().toString())
-                                  : FakeResponse::ok("https://customer.example");
+                return failLookup
+                           ? FakeResponse::fail(QNetworkReply::ConnectionRefusedError,
+                                                QStringLiteral("Connection refused ") + r.url().toString())
+                           : FakeResponse::ok("https://customer.example");
             return configBody.isEmpty() ? FakeResponse::fail(QNetworkReply::RemoteHostClosedError,
                                                              QStringLiteral("closed ") + r.url().toString())
                                         : FakeResponse::ok(configBody);
@@ -450,7 +498,8 @@ private slots:
         QVERIFY(m.requireScreenRefresh);
         QCOMPARE(m.serverURL.trimmed(), server.baseUrl());
         // Stored: a restart brings back the same configuration.
-        const QString sheets = StorageController::getInstance().store().value(QStringLiteral("sheets")).toString();
+        const QString sheets =
+            StorageController::getInstance().store().value(QStringLiteral("sheets")).toString();
         QVERIFY(!sheets.isEmpty());
         const QString layout = m.layout.toString();
         StorageController::getInstance().reopenStore();
@@ -470,6 +519,26 @@ private slots:
         const QList<DemoServer::Request> requests = server.requests();
         QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [&](const DemoServer::Request &r) {
             return r.path == ServiceController::CONFIG_PATH && r.vars.value(QStringLiteral("user")) == m.user;
+        }));
+    }
+
+    // "björn" and "Messe 2026!" reach the server through the escape encoding and the form encoding.
+    void nonAsciiLogin_isAccepted()
+    {
+        DemoServer server;
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        DeploymentSettings::getInstance().setBootstrapServer(server.baseUrl());
+        DeploymentSettings::getInstance().setServerLookupPassword(server.lookupPassword());
+        m.customer = server.sampleCustomer();
+        m.user = QStringLiteral("björn");
+        m.password = Digest::sha256HexUtf8(QStringLiteral("Messe 2026!"));
+        int contentUpdates = 0;
+        QVERIFY(login(&contentUpdates));
+        QVERIFY2(contentUpdates == 1, qPrintable(sc.popup()->subline()));
+        const QList<DemoServer::Request> requests = server.requests();
+        QVERIFY(std::any_of(requests.cbegin(), requests.cend(), [](const DemoServer::Request &r) {
+            return r.path == ServiceController::CONFIG_PATH &&
+                   r.vars.value(QStringLiteral("user")) == QStringLiteral("bj%F6rn");
         }));
     }
 

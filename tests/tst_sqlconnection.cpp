@@ -98,9 +98,12 @@ private slots:
         QStringList order;
         QList<QThread *> threads;
         const QStringList statements = {
-            QStringLiteral("INSERT INTO t (name) VALUES ('a')"), QStringLiteral("INSERT INTO missing VALUES (1)"),
-            QStringLiteral("SELECT COUNT(*) AS n FROM t"),       QStringLiteral("INSERT INTO t (name) VALUES ('b')"),
-            QStringLiteral("SELEC nonsense"),                    QStringLiteral("SELECT COUNT(*) AS n FROM t"),
+            QStringLiteral("INSERT INTO t (name) VALUES ('a')"),
+            QStringLiteral("INSERT INTO missing VALUES (1)"),
+            QStringLiteral("SELECT COUNT(*) AS n FROM t"),
+            QStringLiteral("INSERT INTO t (name) VALUES ('b')"),
+            QStringLiteral("SELEC nonsense"),
+            QStringLiteral("SELECT COUNT(*) AS n FROM t"),
         };
         QList<int> counts;
         for (int i = 0; i < statements.size(); ++i) {
@@ -129,8 +132,8 @@ private slots:
     {
         QVERIFY(run(*m_conn, QStringLiteral("INSERT INTO t (id, name) VALUES (7, 'x')")).ok);
         // QtSql on its own drops the double quotes of an alias like this one.
-        const Outcome out =
-            run(*m_conn, QStringLiteral("SELECT id, name AS label, COUNT (*), id AS \"my \"\"t\"\"_id\" FROM t"));
+        const Outcome out = run(
+            *m_conn, QStringLiteral("SELECT id, name AS label, COUNT (*), id AS \"my \"\"t\"\"_id\" FROM t"));
         QVERIFY(out.ok);
         QCOMPARE(out.result.rows.size(), 1);
         const QVariantMap row = out.result.rows.first();
@@ -153,7 +156,8 @@ private slots:
         const QString evil = QStringLiteral("x'); DROP TABLE t; --");
         QTest::newRow("positional") << "INSERT INTO t (name) VALUES (?)" << QVariant(QVariantList{evil})
                                     << "SELECT name FROM t WHERE name = ?" << QVariant(QVariantList{evil});
-        QTest::newRow("named") << "INSERT INTO t (name) VALUES (:name)" << QVariant(QVariantMap{{"name", evil}})
+        QTest::newRow("named") << "INSERT INTO t (name) VALUES (:name)"
+                               << QVariant(QVariantMap{{"name", evil}})
                                << "SELECT name FROM t WHERE name = :v" << QVariant(QVariantMap{{":v", evil}});
     }
 
@@ -176,19 +180,29 @@ private slots:
         QTest::addColumn<QString>("fileThatMustNotAppear");
         QTest::addColumn<QString>("why");
         const QString auth = QStringLiteral("not authorized|authorization denied");
-        QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other" << "attached.db" << auth;
-        QTest::newRow("attach-uri") << "ATTACH 'file:%1?mode=rwc' AS other" << "attached.db" << auth;
-        QTest::newRow("attach-memory") << "ATTACH ':memory:' AS other" << "" << auth;
-        QTest::newRow("detach") << "DETACH DATABASE temp" << "" << auth;
-        QTest::newRow("load_extension") << "SELECT load_extension('%1')" << "" << auth;
-        QTest::newRow("vacuum-into") << "VACUUM INTO '%1'" << "copy.db" << auth;
-        QTest::newRow("vacuum-into-commented") << "/* c */ VACUUM main INTO '%1'" << "copy.db" << auth;
+        QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other"
+                                << "attached.db" << auth;
+        QTest::newRow("attach-uri") << "ATTACH 'file:%1?mode=rwc' AS other"
+                                    << "attached.db" << auth;
+        QTest::newRow("attach-memory") << "ATTACH ':memory:' AS other"
+                                       << "" << auth;
+        QTest::newRow("detach") << "DETACH DATABASE temp"
+                                << "" << auth;
+        QTest::newRow("load_extension") << "SELECT load_extension('%1')"
+                                        << "" << auth;
+        QTest::newRow("vacuum-into") << "VACUUM INTO '%1'"
+                                     << "copy.db" << auth;
+        QTest::newRow("vacuum-into-commented") << "/* c */ VACUUM main INTO '%1'"
+                                               << "copy.db" << auth;
         // Defensive mode: the schema cannot be edited by hand, even with writable_schema on.
-        QTest::newRow("writable-schema") << "UPDATE sqlite_master SET sql = 'CREATE TABLE t (z)'" << ""
+        QTest::newRow("writable-schema") << "UPDATE sqlite_master SET sql = 'CREATE TABLE t (z)'"
+                                         << ""
                                          << "may not be modified";
         // QtSql would otherwise be asked to run several statements in one text.
-        QTest::newRow("two-statements") << "INSERT INTO t (name) VALUES ('a'); INSERT INTO t (name) VALUES ('b')"
-                                        << "" << "multiple statements";
+        QTest::newRow("two-statements")
+            << "INSERT INTO t (name) VALUES ('a'); INSERT INTO t (name) VALUES ('b')"
+            << ""
+            << "multiple statements";
     }
 
     void unsafeStatements_areRefused()
@@ -196,13 +210,14 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, fileThatMustNotAppear);
         QFETCH(QString, why);
-        const QString target = m_dir.filePath(fileThatMustNotAppear.isEmpty() ? QStringLiteral("libnothing.so")
-                                                                               : fileThatMustNotAppear);
+        const QString target = m_dir.filePath(
+            fileThatMustNotAppear.isEmpty() ? QStringLiteral("libnothing.so") : fileThatMustNotAppear);
         QFile::remove(target);
         run(*m_conn, QStringLiteral("PRAGMA writable_schema = ON"));
         const Outcome out = run(*m_conn, sql.contains("%1") ? sql.arg(target) : sql);
         QVERIFY2(!out.ok, qPrintable(sql));
-        QVERIFY2(out.error.message.contains(QRegularExpression(why)), qPrintable(out.error.message + " / " + out.error.details));
+        QVERIFY2(out.error.message.contains(QRegularExpression(why)),
+                 qPrintable(out.error.message + " / " + out.error.details));
         if (!fileThatMustNotAppear.isEmpty())
             QVERIFY(!QFile::exists(target));
         // Nothing slipped through: the table is as it was.

@@ -44,13 +44,15 @@ class TestUpload : public QObject
     qint64 testStart = 0;
 
     // A new lead with a text answer and `images` image files (named in its image fields, in order).
-    QString addLead(const QString &text = QStringLiteral("Ada"), int images = 0, const QString &status = QString())
+    QString addLead(const QString &text = QStringLiteral("Ada"), int images = 0,
+                    const QString &status = QString())
     {
         storage().createNewLead();
         const QString id = m.leads->at(m.leads->size() - 1).id;
         Xml::setChildText(field(m.currentLead, "f_name"), "value", text);
         for (int i = 0; i < images; ++i) {
-            const QString name = id + u'_' + QString::number(i) + (i == 2 ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+            const QString name =
+                id + u'_' + QString::number(i) + (i == 2 ? QStringLiteral(".png") : QStringLiteral(".jpg"));
             QByteArray bytes(4000 + i, Qt::Uninitialized);
             for (char &c : bytes)
                 c = char(QRandomGenerator::global()->generate());
@@ -75,8 +77,14 @@ class TestUpload : public QObject
                 return i;
         return -1;
     }
-    QString statusOf(const QString &id) const { return indexOf(id) < 0 ? QStringLiteral("<gone>") : m.leads->at(indexOf(id)).status; }
-    QString leadPath(const QString &id) const { return QDir(m.leadDirectory).filePath(id + QStringLiteral(".xml")); }
+    QString statusOf(const QString &id) const
+    {
+        return indexOf(id) < 0 ? QStringLiteral("<gone>") : m.leads->at(indexOf(id)).status;
+    }
+    QString leadPath(const QString &id) const
+    {
+        return QDir(m.leadDirectory).filePath(id + QStringLiteral(".xml"));
+    }
 
     // Waits until the run ends: the error popup, or the popup gone.
     bool waitEnd(int ms = 20000)
@@ -99,7 +107,10 @@ class TestUpload : public QObject
             n += r.path.endsWith(endpoint) ? 1 : 0;
         return n;
     }
-    QString connectionError() const { return m.text(QStringLiteral("connectionError")) + QStringLiteral(" (upload ioError)"); }
+    QString connectionError() const
+    {
+        return m.text(QStringLiteral("connectionError")) + QStringLiteral(" (upload ioError)");
+    }
 
 private slots:
     void initTestCase()
@@ -145,7 +156,8 @@ private slots:
         const QStringList images = [&] {
             QStringList out;
             for (const char *f : IMAGE_FIELDS)
-                out << QDir(m.imageDirectory).filePath(Xml::childText(field(m.currentLead, f), "imageFileName"));
+                out << QDir(m.imageDirectory)
+                           .filePath(Xml::childText(field(m.currentLead, f), "imageFileName"));
             return out;
         }();
         m.sendAPIData = true;
@@ -159,7 +171,8 @@ private slots:
         for (const QString &image : images)
             QVERIFY(!QFile::exists(image));
         // The server holds the very text posted, umlauts, "+" and all.
-        QFile received(QDir(server.storeDir()).filePath(QStringLiteral("leads/") + id + QStringLiteral(".xml")));
+        QFile received(
+            QDir(server.storeDir()).filePath(QStringLiteral("leads/") + id + QStringLiteral(".xml")));
         QVERIFY(received.open(QIODevice::ReadOnly));
         const QByteArray body = received.readAll();
         QVERIFY(body.contains("+49 ü € &amp; &lt;x&gt;"));
@@ -179,8 +192,10 @@ private slots:
                 QCOMPARE(r.vars.value(QStringLiteral("ocr")), QStringLiteral("OCR +49 ü € & <x>"));
         }
         QCOMPARE(imagePosts, 3);
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("ServiceController: uploadLeadComplete: ID and MD5 verified. lead.status:xmlverified")));
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("ServiceController: fileCompleteData: MD5 verified. field.status:verified")));
+        QVERIFY(TestEnv::logText().contains(QStringLiteral(
+            "ServiceController: uploadLeadComplete: ID and MD5 verified. lead.status:xmlverified")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("ServiceController: fileCompleteData: MD5 verified. field.status:verified")));
     }
 
     void leadFaults_leaveLeadLocal_data()
@@ -189,19 +204,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("popup");
         QTest::addColumn<QString>("logLine");
-        const QString md5Error = QStringLiteral("ServiceController: uploadLeadComplete: MD5 verification error! lead.id:");
-        const QString idError = QStringLiteral("ServiceController: uploadLeadComplete: ID verification error! lead.id:");
+        const QString md5Error =
+            QStringLiteral("ServiceController: uploadLeadComplete: MD5 verification error! lead.id:");
+        const QString idError =
+            QStringLiteral("ServiceController: uploadLeadComplete: ID verification error! lead.id:");
         const QString ioError = QStringLiteral("ServiceController: uploadLeadError: ");
-        QTest::addRow("wrong md5") << "wrong_md5" << "" << "Verification error, please try again." << md5Error;
+        QTest::addRow("wrong md5") << "wrong_md5"
+                                   << ""
+                                   << "Verification error, please try again." << md5Error;
         // Digests are compared as texts, so an upper-case echo is no confirmation.
-        QTest::addRow("upper-case md5") << "upper_md5" << "" << "Verification error, please try again." << md5Error;
-        QTest::addRow("wrong id") << "wrong_lead_id" << "" << "ID matching error, please contact Quintaro." << idError;
-        QTest::addRow("empty id") << "empty_lead_id" << "" << "ID matching error, please contact Quintaro." << idError;
-        QTest::addRow("md5 with msg") << "wrong_md5,msg" << "Bitte <b>erneut</b> senden" << "Bitte <b>erneut</b> senden"
+        QTest::addRow("upper-case md5") << "upper_md5"
+                                        << ""
+                                        << "Verification error, please try again." << md5Error;
+        QTest::addRow("wrong id") << "wrong_lead_id"
+                                  << ""
+                                  << "ID matching error, please contact Quintaro." << idError;
+        QTest::addRow("empty id") << "empty_lead_id"
+                                  << ""
+                                  << "ID matching error, please contact Quintaro." << idError;
+        QTest::addRow("md5 with msg") << "wrong_md5,msg"
+                                      << "Bitte <b>erneut</b> senden"
+                                      << "Bitte <b>erneut</b> senden"
                                       << " service msg:Bitte <b>erneut</b> senden";
-        QTest::addRow("id with msg") << "wrong_lead_id,msg" << "Unbekannt" << "Unbekannt" << idError;
+        QTest::addRow("id with msg") << "wrong_lead_id,msg"
+                                     << "Unbekannt"
+                                     << "Unbekannt" << idError;
         for (const char *mode : {"http500", "malformed_xml", "empty_body", "short_body", "reset", "hang"})
-            QTest::addRow("%s", mode) << mode << "" << "" << ioError;
+            QTest::addRow("%s", mode) << mode << ""
+                                      << "" << ioError;
     }
     void leadFaults_leaveLeadLocal()
     {
@@ -227,9 +257,11 @@ private slots:
         QVERIFY(!sc.uploading);
         // The stored list says "local" too.
         storage().reopenStore();
-        const auto stored = SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads")));
-        QVERIFY(std::any_of(stored.cbegin(), stored.cend(),
-                            [&](const LeadReference &r) { return r.id == id && r.status == Model::LEAD_STATUS_LOCAL; }));
+        const auto stored =
+            SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads")));
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&](const LeadReference &r) {
+            return r.id == id && r.status == Model::LEAD_STATUS_LOCAL;
+        }));
     }
 
     void emptyMsg_countsAsAbsent()
@@ -238,18 +270,52 @@ private slots:
         Http::getInstance().setManager(&net);
         const QString id = addLead();
         net.handler = [&](const FakeRequest &) {
-            return FakeResponse::ok("<result><lead_id>" + id.toUtf8() + "</lead_id><md5>0</md5><msg>  </msg></result>");
+            return FakeResponse::ok("<result><lead_id>" + id.toUtf8() +
+                                    "</lead_id><md5>0</md5><msg>  </msg></result>");
         };
         QVERIFY(upload(id));
         QCOMPARE(sc.popup()->subline(), QStringLiteral("Verification error, please try again."));
+    }
+
+    // The password digest travels over https only (or to this machine).
+    void apiData_goesOverHttpsOnly_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("sent");
+        QTest::addRow("http elsewhere") << "http://customer.example" << false;
+        QTest::addRow("https elsewhere") << "https://customer.example" << true;
+    }
+    void apiData_goesOverHttpsOnly()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, sent);
+        FakeNetwork net;
+        net.handler = [](const FakeRequest &) {
+            return FakeResponse::fail(QNetworkReply::HostNotFoundError, "no host");
+        };
+        Http::getInstance().setManager(&net);
+        m.sendAPIData = true;
+        const QString held = m.serverURL;
+        m.serverURL = server;
+        const QString id = addLead();
+        const bool ended = upload(id);
+        m.serverURL = held;
+        QVERIFY(ended);
+        QCOMPARE(sc.popup()->subline(), connectionError());
+        QCOMPARE(net.requests.size(), sent ? 1 : 0);
+        if (sent)
+            QVERIFY(net.requests.at(0).body.contains("apidata="));
+        QCOMPARE(statusOf(id), Model::LEAD_STATUS_LOCAL);
     }
 
     void imageFaults_leaveLeadXmlVerified_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("popup");
-        QTest::addRow("wrong md5") << "wrong_md5" << "Image verification error, please try again.";
-        QTest::addRow("upper-case md5") << "upper_md5" << "Image verification error, please try again.";
+        QTest::addRow("wrong md5") << "wrong_md5"
+                                   << "Image verification error, please try again.";
+        QTest::addRow("upper-case md5") << "upper_md5"
+                                        << "Image verification error, please try again.";
         for (const char *mode : {"http500", "malformed_xml", "empty_body", "short_body", "reset", "hang"})
             QTest::addRow("%s", mode) << mode << "";
     }
@@ -285,15 +351,18 @@ private slots:
     void upload_resumesAfterMissingImageWithFirstUnconfirmed()
     {
         const QString id = addLead(QStringLiteral("Ada"), 3);
-        const QString second = QDir(m.imageDirectory).filePath(Xml::childText(field(m.currentLead, "f_foto"), "imageFileName"));
+        const QString second =
+            QDir(m.imageDirectory).filePath(Xml::childText(field(m.currentLead, "f_foto"), "imageFileName"));
         QFile::rename(second, second + QStringLiteral(".away"));
         QVERIFY(upload(id));
         QCOMPARE(sc.popup()->subline(), QStringLiteral("file not found"));
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("ServiceController: uploadFile Error: file not found")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("ServiceController: uploadFile Error: file not found")));
         QCOMPARE(statusOf(id), Model::LEAD_STATUS_XML_VERIFIED);
         // What was confirmed is on the disk already: the list and the lead file.
         storage().reopenStore();
-        const auto stored = SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads")));
+        const auto stored =
+            SettingsStore::records<LeadReference>(storage().store().value(QStringLiteral("leads")));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.at(0).status, Model::LEAD_STATUS_XML_VERIFIED);
         const XmlElement onDisk = StorageController::readLeadFile(leadPath(id), nullptr);
@@ -334,7 +403,8 @@ private slots:
     {
         m.sendImages = false;
         const QString id = addLead(QStringLiteral("Ada"), 2);
-        const QString card = QDir(m.imageDirectory).filePath(Xml::childText(field(m.currentLead, "f_card"), "imageFileName"));
+        const QString card =
+            QDir(m.imageDirectory).filePath(Xml::childText(field(m.currentLead, "f_card"), "imageFileName"));
         QVERIFY(upload(id));
         QCOMPARE(statusOf(id), QStringLiteral("<gone>"));
         QVERIFY(!QFile::exists(card));
@@ -345,8 +415,10 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("after");
-        QTest::addRow("incomplete") << "incomplete" << "incomplete";
-        QTest::addRow("verified") << "verified" << "<gone>";
+        QTest::addRow("incomplete") << "incomplete"
+                                    << "incomplete";
+        QTest::addRow("verified") << "verified"
+                                  << "<gone>";
     }
     void statusWithoutPost()
     {
@@ -374,7 +446,8 @@ private slots:
         QVERIFY(m.currentLead.isNull());
         QCOMPARE(m.leadSelected(), -1);
         QCOMPARE(statusOf(id), Model::LEAD_STATUS_LOCAL);
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("ServiceController: uploadLeadError in customerMode, closing lead...")));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("ServiceController: uploadLeadError in customerMode, closing lead...")));
         const XmlElement onDisk = StorageController::readLeadFile(leadPath(id), nullptr);
         QCOMPARE(Xml::childText(field(onDisk, "f_name"), "value"), QStringLiteral("Grace"));
     }
@@ -387,7 +460,8 @@ private slots:
         QVERIFY(waitEnd());
         QVERIFY(sc.popup()->hasOkButton());
         QCOMPARE(sc.popup()->subline(), QStringLiteral("No lead selected."));
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("ServiceController: uploadLead: no lead selected")));
+        QVERIFY(
+            TestEnv::logText().contains(QStringLiteral("ServiceController: uploadLead: no lead selected")));
         QCOMPARE(posts(QStringLiteral("get_lead.php")), 0);
     }
 
@@ -422,7 +496,8 @@ private slots:
         QCOMPARE(statusOf(c), Model::LEAD_STATUS_LOCAL);
         QCOMPARE(statusOf(d), Model::LEAD_STATUS_XML_VERIFIED);
         QVERIFY(QFile::exists(leadPath(d)));
-        QVERIFY(TestEnv::logText().contains(QStringLiteral("ServiceController: uploadAll: the lead file cannot be opened, id: ") + c));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("ServiceController: uploadAll: the lead file cannot be opened, id: ") + c));
 
         // Without the broken lead the rest goes through; "xmlverified" leads send their files only.
         m.leads->removeAt(indexOf(c));

@@ -27,9 +27,15 @@ namespace {
 const QString CONFIG_DB_SCRIPT = QStringLiteral("/manager/dorvella/get_config_db.php");
 const QString SEARCH_SCRIPT = QStringLiteral("/manager/dorvella/get_db_searchresult.php");
 
-void log(const QString &msg) { Logger::getInstance().log(msg); }
+void log(const QString &msg)
+{
+    Logger::getInstance().log(msg);
+}
 
-QString localized(const char *key) { return Model::getInstance().text(QString::fromLatin1(key)); }
+QString localized(const char *key)
+{
+    return Model::getInstance().text(QString::fromLatin1(key));
+}
 
 std::vector<pugi::xml_node> selectAll(pugi::xml_node root, const char *xpath)
 {
@@ -65,8 +71,8 @@ DatabaseController &DatabaseController::getInstance()
 
 DatabaseController::DatabaseController()
 {
-    const QString folder =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("db"));
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                               .filePath(QStringLiteral("db"));
     // Desktop systems have no exclude-from-backup flag for folders; creating it is all there is to do.
     if (!QDir().mkpath(folder))
         log(QStringLiteral("DatabaseController: cannot create ") + folder);
@@ -133,6 +139,8 @@ void DatabaseController::clearDB()
 {
     log(QStringLiteral("DatabaseController: CLEAR DB"));
     // An update under way ends here; its late replies and results are ignored.
+    if (m_updating)
+        setKeepAwake(false);
     m_updating = false;
     ++m_run;
     m_inTransaction = false;
@@ -165,6 +173,11 @@ void DatabaseController::resetPopup()
     m_popup = new ServicePopup();
 }
 
+ServicePopup *DatabaseController::popup() const
+{
+    return m_popup;
+}
+
 DBTableReference *DatabaseController::getTableReferenceByID(qint32 id)
 {
     for (DBTableReference &ref : Model::getInstance().localDBTables) {
@@ -179,9 +192,12 @@ DBTableReference *DatabaseController::getTableReferenceByID(qint32 id)
 
 void DatabaseController::getDBConfig()
 {
+    // A new update replaces one still under way (its open transaction is rolled back first).
+    if (m_updating)
+        endUpdate();
     setKeepAwake(true);
-    if (!m_conn || m_conn->state() == SqlConnection::State::Closed
-        || m_conn->state() == SqlConnection::State::Closing) {
+    if (!m_conn || m_conn->state() == SqlConnection::State::Closed ||
+        m_conn->state() == SqlConnection::State::Closing) {
         init(true);
         return;
     }
@@ -268,8 +284,9 @@ void DatabaseController::requestTableData(qint32 tableId, qint32 lastUpdateDate)
 
 void DatabaseController::tableCreateHandler(const XmlElement &reply)
 {
-    const pugi::xml_node createSql = reply.node().find_node(
-        [](pugi::xml_node n) { return n.type() == pugi::node_element && qstrcmp(n.name(), "create_sql") == 0; });
+    const pugi::xml_node createSql = reply.node().find_node([](pugi::xml_node n) {
+        return n.type() == pugi::node_element && qstrcmp(n.name(), "create_sql") == 0;
+    });
     runUpdateStatement(
         Xml::text(createSql), [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
@@ -323,13 +340,11 @@ void DatabaseController::processTableData()
     QTimer::singleShot(100, this, [this, run] {
         if (!isCurrent(run))
             return;
-        // The table's statements are applied together or not at all.
+        // The table's statements are applied together or not at all. Counted as open from here on, so that
+        // an update that ends before BEGIN reports still rolls it back (the ROLLBACK runs after it).
+        m_inTransaction = true;
         runUpdateStatement(
-            QStringLiteral("BEGIN"),
-            [this](const SqlConnection::Result &) {
-                m_inTransaction = true;
-                processTableDataBlock();
-            },
+            QStringLiteral("BEGIN"), [this](const SqlConnection::Result &) { processTableDataBlock(); },
             [this](const SqlConnection::Error &e) { errorHandler(e); });
     });
 }
@@ -419,9 +434,8 @@ void DatabaseController::dbComplete()
         else
             m_popup->showMsgConfirm(localized("configSuccessHeadline"), localized("configSuccessSubline"));
     }
-    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
-    model.lastUpdate = gb.toString(QDateTime::currentDateTime().date(), QLocale::ShortFormat) +
-                       QLatin1Char(' ') + gb.toString(QDateTime::currentDateTime().time(), QLocale::ShortFormat);
+    model.lastUpdate =
+        QLocale(QStringLiteral("en-GB")).toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     m_updating = false;
     m_currentTableList.clear();
     m_tableListReply = XmlElement();
@@ -495,7 +509,8 @@ void DatabaseController::dbServiceError(const QString &errorText)
     endUpdate();
     Model::getInstance().dbReady = false;
     if (m_popup)
-        m_popup->showError(localized("error"), localized("connectionError") + QStringLiteral(" (dbServiceError)"));
+        m_popup->showError(localized("error"),
+                           localized("connectionError") + QStringLiteral(" (dbServiceError)"));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -645,8 +660,8 @@ void DatabaseController::localSearch(const QList<DBSearchObject> &searchData, pu
 
 void DatabaseController::localSearchErrorHandler(const SqlConnection::Error &error)
 {
-    log(QStringLiteral("DatabaseController: localSearchError: ") + error.message + QStringLiteral(" Details: ") +
-        error.details + QStringLiteral(" Statement: ") + error.statement);
+    log(QStringLiteral("DatabaseController: localSearchError: ") + error.message +
+        QStringLiteral(" Details: ") + error.details + QStringLiteral(" Statement: ") + error.statement);
     if (m_popup)
         m_popup->showError(localized("error"), error.message);
 }
@@ -656,8 +671,8 @@ void DatabaseController::getSearchFieldData(const XmlElement &fieldData, const Q
     const QString table = quoteIdentifier(Xml::childText(fieldData.node(), "lang_lookup_table"));
     // Columns are qualified: SQLite would read an unknown bare "name" as a string literal.
     QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table +
-                  QStringLiteral(".\"lang_id\" = ? AND ") + table + QStringLiteral(".\"value\" IS NOT NULL AND ") +
-                  table + QStringLiteral(".\"value\" <> ''");
+                  QStringLiteral(".\"lang_id\" = ? AND ") + table +
+                  QStringLiteral(".\"value\" IS NOT NULL AND ") + table + QStringLiteral(".\"value\" <> ''");
     QVariantList params{QVariant(currentLanguageId())};
     if (!parentSearchValue.isEmpty()) {
         sql += QStringLiteral(" AND ") + table + QStringLiteral(".\"parent_lid\" = ?");

@@ -51,7 +51,7 @@ public:
     // (hadErrors of the content controller); unset reads as none.
     void setContentErrorsSource(std::function<bool()> source) { m_contentErrors = std::move(source); }
 
-    ServicePopup *popup() const { return m_popup; }
+    ServicePopup *popup() const;
     SqlConnection *connection() const { return m_conn; }
     QString databasePath() const { return m_dbPath; }
     bool isUpdating() const { return m_updating; }
@@ -83,7 +83,8 @@ private:
     void closeHandler();
 
     // The update, step by step.
-    void sendUpdateRequest(const Variables &variables, void (DatabaseController::*handler)(const XmlElement &));
+    void sendUpdateRequest(const Variables &variables,
+                           void (DatabaseController::*handler)(const XmlElement &));
     void getDBConfigHandler(const XmlElement &reply);
     void updateTable();
     void requestTableData(qint32 tableId, qint32 lastUpdateDate);

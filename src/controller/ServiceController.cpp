@@ -12,8 +12,14 @@
 #include <QHostAddress>
 
 namespace {
-void log(const QString &msg) { Logger::getInstance().log(msg); }
-QString tr_(const char *key) { return Model::getInstance().text(QLatin1String(key)); }
+void log(const QString &msg)
+{
+    Logger::getInstance().log(msg);
+}
+QString tr_(const char *key)
+{
+    return Model::getInstance().text(QLatin1String(key));
+}
 // Addresses in log lines lose user info and query.
 QString loggable(const QString &address)
 {
@@ -31,6 +37,11 @@ ServiceController &ServiceController::getInstance()
 // The popup is left to the end of the process: widgets must not be deleted after the application.
 ServiceController::ServiceController() : m_popup(new ServicePopup()) {}
 
+ServicePopup *ServiceController::popup() const
+{
+    return m_popup.data();
+}
+
 void ServiceController::resetPopup()
 {
     if (m_popup) {
@@ -46,7 +57,10 @@ void ServiceController::showError(const QString &text)
         m_popup->showError(tr_("error"), text);
 }
 
-QString ServiceController::digestOf(const XmlElement &element) { return Digest::md5Hex(element.toUtf8()); }
+QString ServiceController::digestOf(const XmlElement &element)
+{
+    return Digest::md5Hex(element.toUtf8());
+}
 
 QString ServiceController::digestOf(const QList<XmlElement> &elements)
 {
@@ -63,8 +77,8 @@ bool ServiceController::isServerAddress(const QString &address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.isRelative() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return url.isValid() && !url.isRelative() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 bool ServiceController::mayCarryCredentials(const QUrl &url)
@@ -96,8 +110,9 @@ void ServiceController::getServer()
         getServerError(QStringLiteral("credentials are sent over https only: ") + loggable(address));
         return;
     }
-    HttpRequest *request = HttpRequest::get(address, {{QStringLiteral("customer"), EscapeUtil::escape(m.customer)},
-                                                      {QStringLiteral("pw"), EscapeUtil::escape(m.getServerPW())}});
+    HttpRequest *request =
+        HttpRequest::get(address, {{QStringLiteral("customer"), EscapeUtil::escape(m.customer)},
+                                   {QStringLiteral("pw"), EscapeUtil::escape(m.getServerPW())}});
     connect(request, &HttpRequest::succeeded, this,
             [this](const QByteArray &body) { getServerResult(QString::fromUtf8(body)); });
     connect(request, &HttpRequest::failed, this, [this, request](const QString &error) {

@@ -34,7 +34,7 @@ public:
     // Starts the content update at the end of an accepted configuration; wired at start-up. Unset: nothing.
     std::function<void()> startContentUpdate;
 
-    ServicePopup *popup() const { return m_popup.data(); }
+    ServicePopup *popup() const;
     // Replaces the popup by a fresh one (the data reset).
     void resetPopup();
 

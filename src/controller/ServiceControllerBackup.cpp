@@ -16,14 +16,17 @@
 #include <memory>
 
 namespace {
-void log(const QString &msg) { Logger::getInstance().log(msg); }
+void log(const QString &msg)
+{
+    Logger::getInstance().log(msg);
+}
 
 // Regular files only: no folders, links, sockets or devices.
 QFileInfoList regularFiles(const QString &folder)
 {
     QFileInfoList out;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &info : entries)
         if (info.isFile() && !info.isSymLink())
             out.append(info);
@@ -106,8 +109,8 @@ void ServiceController::disasterSendNext()
     }
 
     // A copy taken now is what is sent: the log file grows while the backup runs.
-    auto snapshot =
-        std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-backup-XXXXXX")));
+    auto snapshot = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-backup-XXXXXX")));
     QFile source(file.path);
     if (!source.open(QIODevice::ReadOnly)) {
         fileNotFound();
@@ -152,9 +155,10 @@ void ServiceController::disasterSendNext()
             return;
         QString error;
         if (XmlElement::parse(body, &error).isNull()) {
-            log(QStringLiteral("DisasterBackup: disasterUploadIOError: the reply is no XML document: ") + error +
-                QStringLiteral(" url:") + request->loggableUrl());
-            showError(Model::getInstance().text(QStringLiteral("connectionError")) + QStringLiteral(" (fileIOError)"));
+            log(QStringLiteral("DisasterBackup: disasterUploadIOError: the reply is no XML document: ") +
+                error + QStringLiteral(" url:") + request->loggableUrl());
+            showError(Model::getInstance().text(QStringLiteral("connectionError")) +
+                      QStringLiteral(" (fileIOError)"));
             Runtime::getInstance().setIdleMode(Runtime::IdleMode::Normal);
             return;
         }
@@ -170,7 +174,8 @@ void ServiceController::disasterSendNext()
             return;
         log(QStringLiteral("DisasterBackup: disasterUploadIOError: ") + error + QStringLiteral(" url:") +
             request->loggableUrl());
-        showError(Model::getInstance().text(QStringLiteral("connectionError")) + QStringLiteral(" (fileIOError)"));
+        showError(Model::getInstance().text(QStringLiteral("connectionError")) +
+                  QStringLiteral(" (fileIOError)"));
         Runtime::getInstance().setIdleMode(Runtime::IdleMode::Normal);
     });
     request->start();

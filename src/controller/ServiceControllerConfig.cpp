@@ -11,7 +11,10 @@
 #include <cmath>
 
 namespace {
-void log(const QString &msg) { Logger::getInstance().log(msg); }
+void log(const QString &msg)
+{
+    Logger::getInstance().log(msg);
+}
 
 // The only child of that name; none when it is absent or given more than once (a doubled switch matches
 // nothing).
@@ -78,7 +81,8 @@ void ServiceController::getConfigResult(const XmlElement &reply)
             log(QStringLiteral("ServiceController: getConfigResult: Error: ") + text);
         } else {
             showError(QStringLiteral("Unknown configuration error. (getConfigResult)"));
-            log(QStringLiteral("ServiceController: getConfigResult: Error: Unknown configuration error. No Sheets in XML"));
+            log(QStringLiteral(
+                "ServiceController: getConfigResult: Error: Unknown configuration error. No Sheets in XML"));
         }
         return;
     }

@@ -18,19 +18,28 @@
 #include <memory>
 
 namespace {
-void log(const QString &msg) { Logger::getInstance().log(msg); }
-QString tr_(const char *key) { return Model::getInstance().text(QLatin1String(key)); }
+void log(const QString &msg)
+{
+    Logger::getInstance().log(msg);
+}
+QString tr_(const char *key)
+{
+    return Model::getInstance().text(QLatin1String(key));
+}
 
 constexpr double STEP_DELAY = 0.2;
 
 bool isImageField(pugi::xml_node field)
 {
     const QString type = Xml::childText(field, "type");
-    return type == QLatin1String("card") || type == QLatin1String("sketch") || type == QLatin1String("Signature") ||
-           type == QLatin1String("foto");
+    return type == QLatin1String("card") || type == QLatin1String("sketch") ||
+           type == QLatin1String("Signature") || type == QLatin1String("foto");
 }
 
-QString connectionError() { return tr_("connectionError") + QStringLiteral(" (upload ioError)"); }
+QString connectionError()
+{
+    return tr_("connectionError") + QStringLiteral(" (upload ioError)");
+}
 } // namespace
 
 QList<pugi::xml_node> ServiceController::pendingImageFields(pugi::xml_node lead)
@@ -103,8 +112,8 @@ int ServiceController::runIndex(const char *step)
         for (int i = 0; i < m.leads->size(); ++i)
             if (m.leads->at(i).id == m_run.id)
                 return i;
-        log(QStringLiteral("ServiceController: ") + QLatin1String(step) + QStringLiteral(": lead ") + m_run.id +
-            QStringLiteral(" is no longer listed, upload ended"));
+        log(QStringLiteral("ServiceController: ") + QLatin1String(step) + QStringLiteral(": lead ") +
+            m_run.id + QStringLiteral(" is no longer listed, upload ended"));
     }
     m_run.active = false;
     uploading = false;
@@ -144,7 +153,8 @@ void ServiceController::persistRun()
                 continue;
             QString error;
             if (!storage.writeLeadFile(StorageController::leadFilePath(ref.fileURL), m_run.lead, &error))
-                log(QStringLiteral("ServiceController: cannot write lead ") + ref.id + QStringLiteral(": ") + error);
+                log(QStringLiteral("ServiceController: cannot write lead ") + ref.id + QStringLiteral(": ") +
+                    error);
         }
     }
     storage.saveStatus();
@@ -163,7 +173,8 @@ void ServiceController::uploadLead()
     }
     const LeadReference ref = m.leads->at(index);
     m_run = Run{ref.id, m.currentLead, true};
-    log(QStringLiteral("ServiceController: uploadLead: id: ") + ref.id + QStringLiteral(" status: ") + ref.status);
+    log(QStringLiteral("ServiceController: uploadLead: id: ") + ref.id + QStringLiteral(" status: ") +
+        ref.status);
 
     if (ref.status == Model::LEAD_STATUS_INCOMPLETE) {
         log(QStringLiteral("ServiceController: uploadLead: lead incomplete, do nothing"));
@@ -254,9 +265,11 @@ void ServiceController::uploadLeadComplete(const QByteArray &body)
 
     const bool idsEqual = ref.id == leadId;
     log(QStringLiteral("ServiceController: uploadLeadComplete: ") +
-        (idsEqual ? QStringLiteral("MD5 verification error! lead.id:") : QStringLiteral("ID verification error! lead.id:")) +
-        Xml::childText(m_run.lead.node(), "id") + QStringLiteral(" ref.id:") + ref.id + QStringLiteral(" service result.id:") +
-        leadId + (msg.isEmpty() ? QString() : QStringLiteral(" service msg:") + msg));
+        (idsEqual ? QStringLiteral("MD5 verification error! lead.id:")
+                  : QStringLiteral("ID verification error! lead.id:")) +
+        Xml::childText(m_run.lead.node(), "id") + QStringLiteral(" ref.id:") + ref.id +
+        QStringLiteral(" service result.id:") + leadId +
+        (msg.isEmpty() ? QString() : QStringLiteral(" service msg:") + msg));
     failRun(!msg.isEmpty() ? msg
             : idsEqual     ? QStringLiteral("Verification error, please try again.")
                            : QStringLiteral("ID matching error, please contact Quintaro."));
@@ -360,11 +373,11 @@ void ServiceController::uploadFile()
         QStringLiteral(" size:") + QString::number(bytes.size()) + QStringLiteral(" MD5:") + md5);
 
     // The bytes digested are the bytes sent, whatever happens to the file meanwhile.
-    auto snapshot =
-        std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-image-XXXXXX")));
+    auto snapshot = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-image-XXXXXX")));
     if (!snapshot->open() || snapshot->write(bytes) != bytes.size() || !snapshot->flush()) {
-        fileIOError(QStringLiteral("cannot take a copy of ") + QFileInfo(path).fileName() + QStringLiteral(": ") +
-                    snapshot->errorString());
+        fileIOError(QStringLiteral("cannot take a copy of ") + QFileInfo(path).fileName() +
+                    QStringLiteral(": ") + snapshot->errorString());
         return;
     }
     snapshot->close();
@@ -420,15 +433,16 @@ void ServiceController::fileCompleteData(const QByteArray &body)
     const QString md5 = Xml::childText(reply.node(), "md5");
     // Digests are compared as texts.
     if (md5 != expected) {
-        log(QStringLiteral("ServiceController: fileCompleteData: MD5 verification error: field.image.md5:") + expected +
-            QStringLiteral(" service result.md5:") + md5);
+        log(QStringLiteral("ServiceController: fileCompleteData: MD5 verification error: field.image.md5:") +
+            expected + QStringLiteral(" service result.md5:") + md5);
         failRun(QStringLiteral("Image verification error, please try again."));
         return;
     }
     Xml::setChildText(field, "status", Model::FILE_STATUS_VERIFIED);
     // Stored at once, so that a rerun resumes with the first unconfirmed image.
     persistRun();
-    log(QStringLiteral("ServiceController: fileCompleteData: MD5 verified. field.status:") + Model::FILE_STATUS_VERIFIED);
+    log(QStringLiteral("ServiceController: fileCompleteData: MD5 verified. field.status:") +
+        Model::FILE_STATUS_VERIFIED);
     ++m_fileIndex;
     if (m_fileIndex < m_files.size()) {
         if (m_popup)

@@ -12,7 +12,12 @@ namespace {
 // Years have no natural limit; without a minimum or maximum the list reaches this far from the value.
 constexpr int OPEN_YEAR_SPAN = 100;
 
-enum class Part { Day, Month, Year };
+enum class Part
+{
+    Day,
+    Month,
+    Year
+};
 
 QList<Part> dateOrder(const QLocale &locale)
 {
@@ -24,7 +29,8 @@ QList<Part> dateOrder(const QLocale &locale)
     found.append({d < 0 ? 1000 : d, Part::Day});
     found.append({m < 0 ? 1001 : m, Part::Month});
     found.append({y < 0 ? 1002 : y, Part::Year});
-    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Part> order;
     for (const auto &p : found)
         order.append(p.second);
@@ -53,7 +59,10 @@ DateTimeSpinner::DateTimeSpinner(QWidget *parent) : KitBase<QWidget>(parent)
 
 DateTimeSpinner::~DateTimeSpinner() = default;
 
-void DateTimeSpinner::initialize() { buildLists(); }
+void DateTimeSpinner::initialize()
+{
+    buildLists();
+}
 
 void DateTimeSpinner::changeEvent(QEvent *e)
 {
@@ -77,7 +86,10 @@ bool DateTimeSpinner::uses12HourClock() const
     return f.contains(QLatin1Char('a')) || f.contains(QLatin1Char('A'));
 }
 
-QList<SpinnerList *> DateTimeSpinner::lists() const { return m_lists; }
+QList<SpinnerList *> DateTimeSpinner::lists() const
+{
+    return m_lists;
+}
 
 // ---- value -----------------------------------------------------------------------------------------------
 
@@ -243,7 +255,8 @@ void DateTimeSpinner::fillStaticLists()
         const bool twelve = uses12HourClock();
         for (int i = 0; i < (twelve ? 12 : 24); ++i) {
             const int shown = twelve ? (i == 0 ? 12 : i) : i;
-            hours.append(twoDigits ? QStringLiteral("%1").arg(shown, 2, 10, QLatin1Char('0')) : QString::number(shown));
+            hours.append(twoDigits ? QStringLiteral("%1").arg(shown, 2, 10, QLatin1Char('0'))
+                                   : QString::number(shown));
         }
         setLabels(static_cast<VariantListCollection *>(m_hours->dataProvider()), hours);
     }
@@ -291,8 +304,9 @@ void DateTimeSpinner::syncLists()
         m_months->setSelectedIndex(date.month() - 1);
         m_months->setItemEnabledFunction([this, date](int i) {
             const QDate first(date.year(), i + 1, 1);
-            return overlapsRange(QDateTime(first, QTime(0, 0), m_value.timeSpec()),
-                                 QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999), m_value.timeSpec()));
+            return overlapsRange(
+                QDateTime(first, QTime(0, 0), m_value.timeSpec()),
+                QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999), m_value.timeSpec()));
         });
     }
     if (m_years)
@@ -333,9 +347,12 @@ void DateTimeSpinner::listChanged()
     QDate date = m_value.date();
     QTime time = m_value.time();
     if (m_years || m_months || m_days) {
-        const int y = m_years && m_years->selectedIndex() >= 0 ? m_firstYear + m_years->selectedIndex() : date.year();
-        const int m = m_months && m_months->selectedIndex() >= 0 ? m_months->selectedIndex() + 1 : date.month();
-        const int wantedDay = m_days && m_days->selectedIndex() >= 0 ? m_days->selectedIndex() + 1 : date.day();
+        const int y =
+            m_years && m_years->selectedIndex() >= 0 ? m_firstYear + m_years->selectedIndex() : date.year();
+        const int m =
+            m_months && m_months->selectedIndex() >= 0 ? m_months->selectedIndex() + 1 : date.month();
+        const int wantedDay =
+            m_days && m_days->selectedIndex() >= 0 ? m_days->selectedIndex() + 1 : date.day();
         // A day past the end of the newly chosen month becomes that month's last day.
         const int d = qMin(wantedDay, QDate(y, m, 1).daysInMonth());
         date = QDate(y, m, d);
@@ -347,7 +364,8 @@ void DateTimeSpinner::listChanged()
             if (m_amPm)
                 h = h % 12 + (m_amPm->selectedIndex() == 1 ? 12 : 0);
         }
-        const int min = m_minutes && m_minutes->selectedIndex() >= 0 ? m_minutes->selectedIndex() : time.minute();
+        const int min =
+            m_minutes && m_minutes->selectedIndex() >= 0 ? m_minutes->selectedIndex() : time.minute();
         time = QTime(h, min, time.second(), time.msec());
     }
     QDateTime next = m_value;

@@ -10,19 +10,25 @@ class SpinnerList;
 class VariantListCollection;
 
 // Chooses a date, a time or both with spinner lists side by side: day, month and year in the order of the
-// widget's locale (QWidget::locale(), month names from it too), then hour, minute and, where the locale writes
-// a 12-hour clock, AM/PM. The day list always has as many days as the chosen month.
+// widget's locale (QWidget::locale(), month names from it too), then hour, minute and, where the locale
+// writes a 12-hour clock, AM/PM. The day list always has as many days as the chosen month.
 //
 // `value` stays within `minimum` and `maximum` (either may be invalid: no limit); rows that would leave the
 // range are shown disabled, and turning a list onto one brings the value back to the nearest limit.
 // `changed` fires on every change of `value`, by the user or a call.
 //
-// Every list carries LIST_STYLE_NAME; a styling of spinner lists may give their rows ITEM_RENDERER_STYLE_NAME.
+// Every list carries LIST_STYLE_NAME; a styling of spinner lists may give their rows
+// ITEM_RENDERER_STYLE_NAME.
 class DateTimeSpinner : public KitBase<QWidget>
 {
     Q_OBJECT
 public:
-    enum class EditingMode { Date, Time, DateAndTime };
+    enum class EditingMode
+    {
+        Date,
+        Time,
+        DateAndTime
+    };
     Q_ENUM(EditingMode)
 
     static constexpr QLatin1String LIST_STYLE_NAME{"kit-date-time-spinner-list"};

@@ -16,9 +16,15 @@ struct Part
     QSizeF size;
 };
 
-bool isHorizontal(Position p) { return p == Position::Left || p == Position::Right; }
+bool isHorizontal(Position p)
+{
+    return p == Position::Left || p == Position::Right;
+}
 
-qreal effectiveGap(qreal gap, qreal minGap) { return std::isinf(gap) ? minGap : gap; }
+qreal effectiveGap(qreal gap, qreal minGap)
+{
+    return std::isinf(gap) ? minGap : gap;
+}
 
 // The size of `b` placed at `pos` of `a`.
 Part compose(const Part &a, const Part &b, Position pos, qreal gap, qreal minGap)
@@ -100,8 +106,8 @@ QRectF place(const QRectF &area, QSizeF size, qreal hf, qreal vf, bool clampWidt
 {
     if (clampWidth && size.width() > area.width())
         size.setWidth(qMax(0.0, area.width()));
-    return QRectF(area.left() + (area.width() - size.width()) * hf, area.top() + (area.height() - size.height()) * vf,
-                  size.width(), size.height());
+    return QRectF(area.left() + (area.width() - size.width()) * hf,
+                  area.top() + (area.height() - size.height()) * vf, size.width(), size.height());
 }
 
 qreal hFactor(Qt::Alignment a)
@@ -136,7 +142,10 @@ QSizeF textSize(const QString &text, const TextFormat &format, qreal maxWidth, b
     return s;
 }
 
-QRectF snapped(const QRectF &r) { return QRectF(qRound(r.x()), qRound(r.y()), qRound(r.width()), qRound(r.height())); }
+QRectF snapped(const QRectF &r)
+{
+    return QRectF(qRound(r.x()), qRound(r.y()), qRound(r.width()), qRound(r.height()));
+}
 
 } // namespace
 
@@ -218,16 +227,24 @@ void DefaultListItemRenderer::refreshContent()
         m_accessoryLabel = item.isValid() ? m_accessoryLabelFn(item) : QString();
     else
         m_accessoryLabel = itemField(item, m_accessoryLabelField).toString();
-    m_itemIcon = m_iconFn ? (item.isValid() ? m_iconFn(item) : Skin()) : iconFromValue(itemField(item, m_iconField));
+    m_itemIcon =
+        m_iconFn ? (item.isValid() ? m_iconFn(item) : Skin()) : iconFromValue(itemField(item, m_iconField));
     m_itemAccessoryIcon = m_accessoryIconFn ? (item.isValid() ? m_accessoryIconFn(item) : Skin())
                                             : iconFromValue(itemField(item, m_accessoryIconField));
-    setAccessibleName(m_accessoryLabel.isEmpty() ? m_label : m_label + QStringLiteral(", ") + m_accessoryLabel);
+    setAccessibleName(m_accessoryLabel.isEmpty() ? m_label
+                                                 : m_label + QStringLiteral(", ") + m_accessoryLabel);
     changedLayout();
 }
 
-void DefaultListItemRenderer::dataChanged() { refreshContent(); }
+void DefaultListItemRenderer::dataChanged()
+{
+    refreshContent();
+}
 
-void DefaultListItemRenderer::styleChanged() { refreshContent(); }
+void DefaultListItemRenderer::styleChanged()
+{
+    refreshContent();
+}
 
 void DefaultListItemRenderer::changeEvent(QEvent *e)
 {
@@ -290,7 +307,10 @@ void DefaultListItemRenderer::setAccessoryIconFunction(IconFunction fn)
     refreshContent();
 }
 
-Skin DefaultListItemRenderer::currentIcon() const { return m_itemIcon.isNone() ? m_icon : m_itemIcon; }
+Skin DefaultListItemRenderer::currentIcon() const
+{
+    return m_itemIcon.isNone() ? m_icon : m_itemIcon;
+}
 
 Skin DefaultListItemRenderer::currentAccessoryIcon() const
 {
@@ -504,7 +524,10 @@ void DefaultListItemRenderer::setVerticalAlign(Qt::Alignment align)
     update();
 }
 
-void DefaultListItemRenderer::setPadding(qreal all) { setPaddings(all, all, all, all); }
+void DefaultListItemRenderer::setPadding(qreal all)
+{
+    setPaddings(all, all, all, all);
+}
 
 void DefaultListItemRenderer::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
 {
@@ -515,10 +538,22 @@ void DefaultListItemRenderer::setPaddings(qreal top, qreal right, qreal bottom, 
     changedLayout();
 }
 
-void DefaultListItemRenderer::setPaddingTop(qreal v) { setPaddings(v, m_padRight, m_padBottom, m_padLeft); }
-void DefaultListItemRenderer::setPaddingRight(qreal v) { setPaddings(m_padTop, v, m_padBottom, m_padLeft); }
-void DefaultListItemRenderer::setPaddingBottom(qreal v) { setPaddings(m_padTop, m_padRight, v, m_padLeft); }
-void DefaultListItemRenderer::setPaddingLeft(qreal v) { setPaddings(m_padTop, m_padRight, m_padBottom, v); }
+void DefaultListItemRenderer::setPaddingTop(qreal v)
+{
+    setPaddings(v, m_padRight, m_padBottom, m_padLeft);
+}
+void DefaultListItemRenderer::setPaddingRight(qreal v)
+{
+    setPaddings(m_padTop, v, m_padBottom, m_padLeft);
+}
+void DefaultListItemRenderer::setPaddingBottom(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, v, m_padLeft);
+}
+void DefaultListItemRenderer::setPaddingLeft(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, m_padBottom, v);
+}
 
 void DefaultListItemRenderer::setMinWidth(qreal w)
 {
@@ -596,18 +631,20 @@ DefaultListItemRenderer::Geometry DefaultListItemRenderer::computeGeometry(qreal
     // Arrange within the row's rectangle when it has one, else within the natural size.
     const qreal w = width >= 0 ? width : size.width();
     const qreal h = height >= 0 ? height : size.height();
-    const QRectF area(m_padLeft, m_padTop, qMax(0.0, w - m_padLeft - m_padRight), qMax(0.0, h - m_padTop - m_padBottom));
+    const QRectF area(m_padLeft, m_padTop, qMax(0.0, w - m_padLeft - m_padRight),
+                      qMax(0.0, h - m_padTop - m_padBottom));
     const qreal hf = hFactor(m_hAlign), vf = vFactor(m_vAlign);
     QRectF innerArea, outerB, areaLabel, innerB;
     if (iconFirst)
-        split(area, inner, accessory, m_accessoryPosition, m_accessoryGap, m_minAccessoryGap, hf, vf, innerArea, outerB);
+        split(area, inner, accessory, m_accessoryPosition, m_accessoryGap, m_minAccessoryGap, hf, vf,
+              innerArea, outerB);
     else
         split(area, inner, icon, m_iconPosition, m_gap, m_minGap, hf, vf, innerArea, outerB);
     if (iconFirst)
         split(innerArea, label, icon, m_iconPosition, m_gap, m_minGap, hf, vf, areaLabel, innerB);
     else
-        split(innerArea, label, accessory, m_accessoryPosition, m_accessoryGap, m_minAccessoryGap, hf, vf, areaLabel,
-              innerB);
+        split(innerArea, label, accessory, m_accessoryPosition, m_accessoryGap, m_minAccessoryGap, hf, vf,
+              areaLabel, innerB);
     const QRectF iconArea = iconFirst ? innerB : outerB;
     const QRectF accessoryArea = iconFirst ? outerB : innerB;
 
@@ -629,16 +666,28 @@ QSize DefaultListItemRenderer::sizeHint() const
     return QSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
 }
 
-QSize DefaultListItemRenderer::minimumSizeHint() const { return QSize(0, 0); }
+QSize DefaultListItemRenderer::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
 
 int DefaultListItemRenderer::heightForWidth(int width) const
 {
     return int(std::ceil(computeGeometry(width, -1).size.height()));
 }
 
-QRectF DefaultListItemRenderer::labelRect() const { return computeGeometry(width(), height()).label; }
-QRectF DefaultListItemRenderer::iconRect() const { return computeGeometry(width(), height()).icon; }
-QRectF DefaultListItemRenderer::accessoryRect() const { return computeGeometry(width(), height()).accessory; }
+QRectF DefaultListItemRenderer::labelRect() const
+{
+    return computeGeometry(width(), height()).label;
+}
+QRectF DefaultListItemRenderer::iconRect() const
+{
+    return computeGeometry(width(), height()).icon;
+}
+QRectF DefaultListItemRenderer::accessoryRect() const
+{
+    return computeGeometry(width(), height()).accessory;
+}
 
 // ---- painting --------------------------------------------------------------------------------------------
 
@@ -662,7 +711,8 @@ void DefaultListItemRenderer::paintEvent(QPaintEvent *)
             p.drawText(g.label, Qt::TextWordWrap | hAlign | Qt::AlignTop, m_label);
         } else {
             const QFontMetricsF fm(p.font());
-            p.drawText(g.label, hAlign | Qt::AlignVCenter, fm.elidedText(m_label, Qt::ElideRight, g.label.width() + 0.5));
+            p.drawText(g.label, hAlign | Qt::AlignVCenter,
+                       fm.elidedText(m_label, Qt::ElideRight, g.label.width() + 0.5));
         }
     }
     if (g.hasAccessory) {

@@ -9,22 +9,32 @@
 #include <limits>
 #include <optional>
 
-// The kit's standard list row: a label from the item, an optional icon and an optional accessory (an icon or a
-// second text), each placed beside or above/below the others, on a skin per state (up, down, selected,
+// The kit's standard list row: a label from the item, an optional icon and an optional accessory (an icon or
+// a second text), each placed beside or above/below the others, on a skin per state (up, down, selected,
 // disabled). Without any styling it shows a neutral fallback look.
 //
-// Layout: with the order LabelIconAccessory the label and the icon form a group (icon at `iconPosition`, `gap`
-// apart) and the accessory sits at `accessoryPosition` of that group, `accessoryGap` apart; LabelAccessoryIcon
-// groups the label with the accessory first and places the icon beside that group. A gap of INFINITE_GAP pushes
-// the outer part to the edge of the row (keeping at least the matching minimum gap). The content is aligned by
-// the horizontal and vertical alignment inside the paddings.
+// Layout: with the order LabelIconAccessory the label and the icon form a group (icon at `iconPosition`,
+// `gap` apart) and the accessory sits at `accessoryPosition` of that group, `accessoryGap` apart;
+// LabelAccessoryIcon groups the label with the accessory first and places the icon beside that group. A gap
+// of INFINITE_GAP pushes the outer part to the edge of the row (keeping at least the matching minimum gap).
+// The content is aligned by the horizontal and vertical alignment inside the paddings.
 class DefaultListItemRenderer : public ListItemRenderer
 {
     Q_OBJECT
 public:
-    enum class Position { Left, Right, Top, Bottom };
+    enum class Position
+    {
+        Left,
+        Right,
+        Top,
+        Bottom
+    };
     Q_ENUM(Position)
-    enum class LayoutOrder { LabelIconAccessory, LabelAccessoryIcon };
+    enum class LayoutOrder
+    {
+        LabelIconAccessory,
+        LabelAccessoryIcon
+    };
     Q_ENUM(LayoutOrder)
 
     static constexpr qreal INFINITE_GAP = std::numeric_limits<qreal>::infinity();
@@ -37,12 +47,12 @@ public:
 
     QString styleLookupKey() const override { return QStringLiteral("DefaultListItemRenderer"); }
 
-    // Reads `field` of an item: a key of a QVariantMap or QVariantHash, a property of a QObject, or a property
-    // of a Q_GADGET value. Invalid when the item has no such field.
+    // Reads `field` of an item: a key of a QVariantMap or QVariantHash, a property of a QObject, or a
+    // property of a Q_GADGET value. Invalid when the item has no such field.
     static QVariant itemField(const QVariant &item, const QString &field);
 
-    // Where the texts come from: the function when set, else the field, else (label only) the item itself when
-    // it is a plain value such as a string or number.
+    // Where the texts come from: the function when set, else the field, else (label only) the item itself
+    // when it is a plain value such as a string or number.
     void setLabelField(const QString &field);
     QString labelField() const { return m_labelField; }
     void setLabelFunction(LabelFunction fn);

@@ -57,9 +57,15 @@ void List::setDataProvider(ListCollectionBase *data)
     finishDataChange(previous, true, true);
 }
 
-int List::itemCount() const { return m_data ? m_data->size() : 0; }
+int List::itemCount() const
+{
+    return m_data ? m_data->size() : 0;
+}
 
-QVariant List::itemAt(int index) const { return m_data ? m_data->variantAt(index) : QVariant(); }
+QVariant List::itemAt(int index) const
+{
+    return m_data ? m_data->variantAt(index) : QVariant();
+}
 
 void List::onItemAdded(int index)
 {
@@ -285,7 +291,8 @@ void List::applyRowState(int index, ListItemRenderer *row)
 {
     row->setSelectedState(index == m_selectedIndex);
     row->setEnabled(isItemEnabled(index));
-    row->setDown(m_pressed && !m_dragging && !m_tapCancelled && index == m_pressIndex && isItemEnabled(index));
+    row->setDown(m_pressed && !m_dragging && !m_tapCancelled && index == m_pressIndex &&
+                 isItemEnabled(index));
 }
 
 void List::syncRows(const QList<int> &indices)
@@ -313,7 +320,10 @@ void List::syncRows(const QList<int> &indices)
     }
 }
 
-ListItemRenderer *List::itemRendererAt(int index) const { return m_active.value(index, nullptr); }
+ListItemRenderer *List::itemRendererAt(int index) const
+{
+    return m_active.value(index, nullptr);
+}
 
 QList<ListItemRenderer *> List::itemRenderers() const
 {
@@ -345,7 +355,10 @@ QRect List::itemRect(int index) const
 
 // ---- measuring -------------------------------------------------------------------------------------------
 
-int List::rowWidth() const { return qMax(0, width() - qRound(m_padLeft) - qRound(m_padRight)); }
+int List::rowWidth() const
+{
+    return qMax(0, width() - qRound(m_padLeft) - qRound(m_padRight));
+}
 
 void List::ensureMeasured() const
 {
@@ -445,7 +458,10 @@ QSize List::sizeHint() const
     return QSize(qMax(0, w), qMin(maximumHeight(), qMax(0, int(std::ceil(h)))));
 }
 
-QSize List::minimumSizeHint() const { return QSize(0, 0); }
+QSize List::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
 
 // ---- layout ----------------------------------------------------------------------------------------------
 
@@ -540,7 +556,10 @@ void List::setBackgroundSkin(const Skin &skin)
     update();
 }
 
-void List::setPadding(qreal all) { setPaddings(all, all, all, all); }
+void List::setPadding(qreal all)
+{
+    setPaddings(all, all, all, all);
+}
 
 void List::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
 {
@@ -551,10 +570,22 @@ void List::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
     styleChanged();
 }
 
-void List::setPaddingTop(qreal v) { setPaddings(v, m_padRight, m_padBottom, m_padLeft); }
-void List::setPaddingRight(qreal v) { setPaddings(m_padTop, v, m_padBottom, m_padLeft); }
-void List::setPaddingBottom(qreal v) { setPaddings(m_padTop, m_padRight, v, m_padLeft); }
-void List::setPaddingLeft(qreal v) { setPaddings(m_padTop, m_padRight, m_padBottom, v); }
+void List::setPaddingTop(qreal v)
+{
+    setPaddings(v, m_padRight, m_padBottom, m_padLeft);
+}
+void List::setPaddingRight(qreal v)
+{
+    setPaddings(m_padTop, v, m_padBottom, m_padLeft);
+}
+void List::setPaddingBottom(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, v, m_padLeft);
+}
+void List::setPaddingLeft(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, m_padBottom, v);
+}
 
 void List::setGap(qreal gap)
 {
@@ -604,7 +635,10 @@ void List::setSelectionInternal(int index, bool notify)
         emit changed();
 }
 
-QVariant List::selectedItem() const { return m_selectedIndex >= 0 ? itemAt(m_selectedIndex) : QVariant(); }
+QVariant List::selectedItem() const
+{
+    return m_selectedIndex >= 0 ? itemAt(m_selectedIndex) : QVariant();
+}
 
 void List::setSelectedItem(const QVariant &item)
 {
@@ -647,9 +681,15 @@ void List::itemTapped(int index)
 
 // ---- scrolling -------------------------------------------------------------------------------------------
 
-qreal List::maxScrollPosition() const { return qMax(0, contentHeight() - height()); }
+qreal List::maxScrollPosition() const
+{
+    return qMax(0, contentHeight() - height());
+}
 
-qreal List::clampScrollPosition(qreal position) const { return qBound(0.0, position, qreal(maxScrollPosition())); }
+qreal List::clampScrollPosition(qreal position) const
+{
+    return qBound(0.0, position, qreal(maxScrollPosition()));
+}
 
 void List::setScrollPosition(qreal position)
 {
@@ -660,7 +700,10 @@ void List::setScrollPosition(qreal position)
     relayout();
 }
 
-void List::setScrollDuration(double seconds) { m_scrollDuration = qMax(0.0, seconds); }
+void List::setScrollDuration(double seconds)
+{
+    m_scrollDuration = qMax(0.0, seconds);
+}
 
 void List::stopScrollAnimation()
 {
@@ -710,7 +753,10 @@ void List::applyPendingScroll()
     scrollToIndex(index, false);
 }
 
-void List::wheelScroll(qreal pixels) { setScrollPosition(m_scroll + pixels); }
+void List::wheelScroll(qreal pixels)
+{
+    setScrollPosition(m_scroll + pixels);
+}
 
 void List::wheelEvent(QWheelEvent *e)
 {

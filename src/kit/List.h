@@ -24,8 +24,8 @@ class QVariantAnimation;
 // Selection is single: `selectedIndex` is -1 when nothing is selected. `changed` fires on every change of the
 // selection, by a tap or a call, also when the selected entry is removed (the selection becomes -1), when
 // entries are inserted or removed before it (its index moves) and when the selected entry is replaced.
-// A tap on a row emits `triggered(index)` whether or not the list is selectable; a selectable list selects the
-// row first, so `triggered` sees the new selection.
+// A tap on a row emits `triggered(index)` whether or not the list is selectable; a selectable list selects
+// the row first, so `triggered` sees the new selection.
 class List : public KitBase<QWidget>
 {
     Q_OBJECT
@@ -54,7 +54,8 @@ public:
     // Rows for which the function returns false are disabled and ignore taps (all are enabled without one).
     void setItemEnabledFunction(ItemEnabledFunction fn);
     bool isItemEnabled(int index) const;
-    // Applies selection and enabled state to the rows on show again (after the enabled function's inputs change).
+    // Applies selection and enabled state to the rows on show again (after the enabled function's inputs
+    // change).
     void refreshItemStates();
     // Forgets the measured row sizes (call when something a custom row's size depends on changed).
     void invalidateItemSizes();

@@ -14,7 +14,10 @@ class AccessibleListItem : public QAccessibleWidget
 public:
     explicit AccessibleListItem(QWidget *w) : QAccessibleWidget(w, QAccessible::ListItem) {}
 
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString &name) override
     {
         if (name == pressAction()) {
@@ -55,7 +58,10 @@ void installAccessibleFactory()
 
 } // namespace
 
-ListItemRenderer::ListItemRenderer(QWidget *parent) : KitBase<QWidget>(parent) { installAccessibleFactory(); }
+ListItemRenderer::ListItemRenderer(QWidget *parent) : KitBase<QWidget>(parent)
+{
+    installAccessibleFactory();
+}
 
 ListItemRenderer::~ListItemRenderer() = default;
 

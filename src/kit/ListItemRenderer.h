@@ -8,12 +8,12 @@
 class List;
 
 // One row of a List: a plain kit container that the list creates through its factory, sizes to its own width
-// and positions. The list hands it its item (`data`), its position in the data (`index`), its selected state and
-// its pressed state; a subclass shows them by overriding the change hooks.
+// and positions. The list hands it its item (`data`), its position in the data (`index`), its selected state
+// and its pressed state; a subclass shows them by overriding the change hooks.
 //
-// Touch: the list owns taps and drags, so a row leaves mouse events alone (the QWidget defaults pass them on to
-// the list). A row that must react to a tap connects to `triggered`; a row that wants to select itself calls
-// setSelected(true), which asks its list (a list that is not selectable refuses).
+// Touch: the list owns taps and drags, so a row leaves mouse events alone (the QWidget defaults pass them on
+// to the list). A row that must react to a tap connects to `triggered`; a row that wants to select itself
+// calls setSelected(true), which asks its list (a list that is not selectable refuses).
 //
 // Size: the list asks heightForWidth() when hasHeightForWidth() is true, otherwise sizeHint() (never below
 // minimumSize()); the list measures rows with a spare instance, so the hint must follow from the data alone.
@@ -52,7 +52,11 @@ signals:
 
 protected:
     // Hooks for subclasses; the base repaints.
-    virtual void dataChanged() { updateGeometry(); update(); }
+    virtual void dataChanged()
+    {
+        updateGeometry();
+        update();
+    }
     virtual void indexChanged() {}
     virtual void selectionChanged() { update(); }
     virtual void downChanged() { update(); }

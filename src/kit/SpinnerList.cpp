@@ -1,19 +1,28 @@
 #include "kit/SpinnerList.h"
 
-#include "kit/ListItemRenderer.h"
+#include "kit/DefaultListItemRenderer.h"
 
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
 
 namespace {
-int wrapIndex(qint64 k, int n) { return int(((k % n) + n) % n); }
+int wrapIndex(qint64 k, int n)
+{
+    return int(((k % n) + n) % n);
+}
 } // namespace
 
 SpinnerList::SpinnerList(QWidget *parent) : List(parent)
 {
     setAccessibleName(QStringLiteral("Spinner list"));
     setItemRendererStyleName(ITEM_RENDERER_STYLE_NAME);
+    // Wheel rows read best centred; a row styling may align them otherwise.
+    setItemRendererFactory([] {
+        auto *row = new DefaultListItemRenderer;
+        row->setHorizontalAlign(Qt::AlignHCenter);
+        return row;
+    });
     setRequestedRowCount(5);
     m_overlay = new QWidget(this);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);

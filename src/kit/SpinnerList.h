@@ -9,8 +9,8 @@
 // band, and each wheel notch moves one row. With `wraps` on (and more rows than fit twice into the view) the
 // items repeat endlessly; otherwise the wheel stops at the first and last item.
 //
-// There is always a selection while there are items (selectedIndex 0 after new data, the nearest item when the
-// selected one is removed); `changed` fires for every change, by the user or a call. Rows carry
+// There is always a selection while there are items (selectedIndex 0 after new data, the nearest item when
+// the selected one is removed); `changed` fires for every change, by the user or a call. Rows carry
 // ITEM_RENDERER_STYLE_NAME unless a styling names another row style. All rows are as high as the highest.
 class SpinnerList : public List
 {

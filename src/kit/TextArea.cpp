@@ -5,13 +5,13 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -96,7 +96,10 @@ TextArea::~TextArea() = default;
 
 // ---- text ------------------------------------------------------------------------------------------------
 
-QString TextArea::text() const { return m_editor->toPlainText(); }
+QString TextArea::text() const
+{
+    return m_editor->toPlainText();
+}
 
 void TextArea::setText(const QString &text)
 {
@@ -193,9 +196,15 @@ void TextArea::setMaxChars(int maxChars)
     setText(text());
 }
 
-bool TextArea::isEditable() const { return !m_editor->isReadOnly(); }
+bool TextArea::isEditable() const
+{
+    return !m_editor->isReadOnly();
+}
 
-void TextArea::setEditable(bool editable) { m_editor->setReadOnly(!editable); }
+void TextArea::setEditable(bool editable)
+{
+    m_editor->setReadOnly(!editable);
+}
 
 // ---- focus -----------------------------------------------------------------------------------------------
 
@@ -271,7 +280,7 @@ Skin TextArea::currentBackgroundSkin() const
 {
     if (!isEnabled() && m_disabledSkin)
         return *m_disabledSkin;
-    if (m_editor->hasFocus() && m_focusedSkin)
+    if (isEnabled() && m_editor->hasFocus() && m_focusedSkin)
         return *m_focusedSkin;
     if (m_skin)
         return *m_skin;
@@ -346,7 +355,10 @@ void TextArea::applyEditorLook()
     update();
 }
 
-void TextArea::styleChanged() { applyEditorLook(); }
+void TextArea::styleChanged()
+{
+    applyEditorLook();
+}
 
 void TextArea::changeEvent(QEvent *e)
 {
@@ -355,7 +367,10 @@ void TextArea::changeEvent(QEvent *e)
         applyEditorLook();
 }
 
-void TextArea::setPadding(qreal all) { setPaddings(all, all, all, all); }
+void TextArea::setPadding(qreal all)
+{
+    setPaddings(all, all, all, all);
+}
 
 void TextArea::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
 {
@@ -368,10 +383,22 @@ void TextArea::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
     update();
 }
 
-void TextArea::setPaddingTop(qreal v) { setPaddings(v, m_padRight, m_padBottom, m_padLeft); }
-void TextArea::setPaddingRight(qreal v) { setPaddings(m_padTop, v, m_padBottom, m_padLeft); }
-void TextArea::setPaddingBottom(qreal v) { setPaddings(m_padTop, m_padRight, v, m_padLeft); }
-void TextArea::setPaddingLeft(qreal v) { setPaddings(m_padTop, m_padRight, m_padBottom, v); }
+void TextArea::setPaddingTop(qreal v)
+{
+    setPaddings(v, m_padRight, m_padBottom, m_padLeft);
+}
+void TextArea::setPaddingRight(qreal v)
+{
+    setPaddings(m_padTop, v, m_padBottom, m_padLeft);
+}
+void TextArea::setPaddingBottom(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, v, m_padLeft);
+}
+void TextArea::setPaddingLeft(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, m_padBottom, v);
+}
 
 void TextArea::setMinWidth(qreal w)
 {
@@ -403,7 +430,8 @@ QSize TextArea::sizeHint() const
     const QFontMetricsF fm(m_editor->font());
     const qreal w = m_padLeft + m_padRight + fm.averageCharWidth() * 24;
     const qreal h = m_padTop + m_padBottom + fm.lineSpacing() * 4;
-    return QSize(qCeil(qMax(w, qMax(m_minWidth, m_minTouchWidth))), qCeil(qMax(h, qMax(m_minHeight, m_minTouchHeight))));
+    return QSize(qCeil(qMax(w, qMax(m_minWidth, m_minTouchWidth))),
+                 qCeil(qMax(h, qMax(m_minHeight, m_minTouchHeight))));
 }
 
 QSize TextArea::minimumSizeHint() const
@@ -438,7 +466,9 @@ void TextArea::paintEvent(QPaintEvent *)
         // Fallback look: a white field with a thin border that turns blue with the focus.
         p.setOpacity(alpha);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor border = !isEnabled() ? QColor(0xD0D0D0) : m_editor->hasFocus() ? QColor(0x3A7BD5) : QColor(0xB0B0B0);
+        const QColor border = !isEnabled()           ? QColor(0xD0D0D0)
+                              : m_editor->hasFocus() ? QColor(0x3A7BD5)
+                                                     : QColor(0xB0B0B0);
         p.setPen(QPen(border, qMax(1.0, Kit::scale())));
         p.setBrush(isEnabled() ? QColor(0xFFFFFF) : QColor(0xF4F4F4));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4 * Kit::scale(), 4 * Kit::scale());
@@ -451,8 +481,8 @@ void TextArea::paintEvent(QPaintEvent *)
         p.setOpacity(alpha);
         p.setFont(f.font());
         p.setPen(f.qcolor());
-        // The prompt starts where typed text does (no document margin, the editor's own indent).
-        const QRectF r = QRectF(m_editor->geometry()).adjusted(m_editor->cursorWidth() + 1, 0, 0, 0);
+        // The document has no margin, so the prompt starts where typed text does.
+        const QRectF r = QRectF(m_editor->geometry());
         p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_prompt);
     }
 }

@@ -121,7 +121,10 @@ TextInput::~TextInput() = default;
 
 // ---- text ------------------------------------------------------------------------------------------------
 
-QString TextInput::text() const { return m_editor->text(); }
+QString TextInput::text() const
+{
+    return m_editor->text();
+}
 
 void TextInput::setText(const QString &text)
 {
@@ -155,7 +158,10 @@ void TextInput::setAccessibleName(const QString &name)
     m_editor->setAccessibleName(name.isEmpty() ? m_prompt : name);
 }
 
-bool TextInput::displayAsPassword() const { return m_editor->echoMode() != QLineEdit::Normal; }
+bool TextInput::displayAsPassword() const
+{
+    return m_editor->echoMode() != QLineEdit::Normal;
+}
 
 void TextInput::setDisplayAsPassword(bool masked)
 {
@@ -197,9 +203,15 @@ void TextInput::setMaxChars(int maxChars)
     setText(text());
 }
 
-bool TextInput::isEditable() const { return !m_editor->isReadOnly(); }
+bool TextInput::isEditable() const
+{
+    return !m_editor->isReadOnly();
+}
 
-void TextInput::setEditable(bool editable) { m_editor->setReadOnly(!editable); }
+void TextInput::setEditable(bool editable)
+{
+    m_editor->setReadOnly(!editable);
+}
 
 // ---- focus -----------------------------------------------------------------------------------------------
 
@@ -263,7 +275,7 @@ Skin TextInput::currentBackgroundSkin() const
 {
     if (!isEnabled() && m_disabledSkin)
         return *m_disabledSkin;
-    if (m_editor->hasFocus() && m_focusedSkin)
+    if (isEnabled() && m_editor->hasFocus() && m_focusedSkin)
         return *m_focusedSkin;
     if (m_skin)
         return *m_skin;
@@ -337,7 +349,10 @@ void TextInput::applyEditorLook()
     update();
 }
 
-void TextInput::styleChanged() { applyEditorLook(); }
+void TextInput::styleChanged()
+{
+    applyEditorLook();
+}
 
 void TextInput::changeEvent(QEvent *e)
 {
@@ -346,7 +361,10 @@ void TextInput::changeEvent(QEvent *e)
         applyEditorLook();
 }
 
-void TextInput::setPadding(qreal all) { setPaddings(all, all, all, all); }
+void TextInput::setPadding(qreal all)
+{
+    setPaddings(all, all, all, all);
+}
 
 void TextInput::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
 {
@@ -359,10 +377,22 @@ void TextInput::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
     update();
 }
 
-void TextInput::setPaddingTop(qreal v) { setPaddings(v, m_padRight, m_padBottom, m_padLeft); }
-void TextInput::setPaddingRight(qreal v) { setPaddings(m_padTop, v, m_padBottom, m_padLeft); }
-void TextInput::setPaddingBottom(qreal v) { setPaddings(m_padTop, m_padRight, v, m_padLeft); }
-void TextInput::setPaddingLeft(qreal v) { setPaddings(m_padTop, m_padRight, m_padBottom, v); }
+void TextInput::setPaddingTop(qreal v)
+{
+    setPaddings(v, m_padRight, m_padBottom, m_padLeft);
+}
+void TextInput::setPaddingRight(qreal v)
+{
+    setPaddings(m_padTop, v, m_padBottom, m_padLeft);
+}
+void TextInput::setPaddingBottom(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, v, m_padLeft);
+}
+void TextInput::setPaddingLeft(qreal v)
+{
+    setPaddings(m_padTop, m_padRight, m_padBottom, v);
+}
 
 void TextInput::setMinWidth(qreal w)
 {
@@ -393,7 +423,8 @@ QSize TextInput::sizeHint() const
     const QSize e = m_editor->sizeHint();
     const qreal w = m_padLeft + m_padRight + e.width();
     const qreal h = m_padTop + m_padBottom + e.height();
-    return QSize(qCeil(qMax(w, qMax(m_minWidth, m_minTouchWidth))), qCeil(qMax(h, qMax(m_minHeight, m_minTouchHeight))));
+    return QSize(qCeil(qMax(w, qMax(m_minWidth, m_minTouchWidth))),
+                 qCeil(qMax(h, qMax(m_minHeight, m_minTouchHeight))));
 }
 
 QSize TextInput::minimumSizeHint() const
@@ -428,7 +459,9 @@ void TextInput::paintEvent(QPaintEvent *)
         // Fallback look: a white field with a thin border that turns blue with the focus.
         p.setOpacity(alpha);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor border = !isEnabled() ? QColor(0xD0D0D0) : m_editor->hasFocus() ? QColor(0x3A7BD5) : QColor(0xB0B0B0);
+        const QColor border = !isEnabled()           ? QColor(0xD0D0D0)
+                              : m_editor->hasFocus() ? QColor(0x3A7BD5)
+                                                     : QColor(0xB0B0B0);
         p.setPen(QPen(border, qMax(1.0, Kit::scale())));
         p.setBrush(isEnabled() ? QColor(0xFFFFFF) : QColor(0xF4F4F4));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4 * Kit::scale(), 4 * Kit::scale());

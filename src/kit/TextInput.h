@@ -20,9 +20,22 @@ class TextInput : public KitBase<QWidget>
 {
     Q_OBJECT
 public:
-    enum class ReturnKeyLabel { Default, Done, Go, Next, Search };
+    enum class ReturnKeyLabel
+    {
+        Default,
+        Done,
+        Go,
+        Next,
+        Search
+    };
     Q_ENUM(ReturnKeyLabel)
-    enum class AutoCapitalize { None, Words, Sentences, All };
+    enum class AutoCapitalize
+    {
+        None,
+        Words,
+        Sentences,
+        All
+    };
     Q_ENUM(AutoCapitalize)
 
     explicit TextInput(QWidget *parent = nullptr);

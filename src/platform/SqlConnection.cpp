@@ -71,8 +71,8 @@ SqlConnection::Error makeError(const QSqlError &e, const QString &statement)
 {
     SqlConnection::Error err;
     // Failures QtSql finds itself (several statements in one text) carry SQLite's "not an error" text.
-    const bool fromSqlite = !e.databaseText().isEmpty()
-                            && e.databaseText() != QLatin1String(sqlite3_errstr(SQLITE_OK));
+    const bool fromSqlite =
+        !e.databaseText().isEmpty() && e.databaseText() != QLatin1String(sqlite3_errstr(SQLITE_OK));
     err.message = fromSqlite ? e.databaseText() : e.driverText();
     err.details = e.driverText();
     if (!e.nativeErrorCode().isEmpty())
@@ -105,9 +105,9 @@ bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
     }
     int defensive = 0;
     int extensions = 1;
-    if (sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1
-        || sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) != SQLITE_OK
-        || extensions != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
+    if (sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
+        sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) != SQLITE_OK ||
+        extensions != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
         *why = QString::fromUtf8(sqlite3_errmsg(native));
         return false;
     }
@@ -234,7 +234,8 @@ void SqlConnection::close(bool deleteFile)
         }
         if (deleteFile)
             removeDatabaseFiles(path);
-        QMetaObject::invokeMethod(this, [this, lifecycle] { closeDone(lifecycle); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, lifecycle] { closeDone(lifecycle); }, Qt::QueuedConnection);
     });
 }
 
@@ -260,7 +261,8 @@ void SqlConnection::execute(const QString &sql, ResultHandler onResult, ErrorHan
     run(sql, QVariant(), std::move(onResult), std::move(onError));
 }
 
-void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError)
+void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandler onResult,
+                        ErrorHandler onError)
 {
     const quint64 seq = ++m_nextSeq;
     m_pending.insert(seq, Handlers{std::move(onResult), std::move(onError)});

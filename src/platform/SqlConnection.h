@@ -43,7 +43,13 @@ public:
         QVariant lastInsertId;
     };
 
-    enum class State { Closed, Opening, Open, Closing };
+    enum class State
+    {
+        Closed,
+        Opening,
+        Open,
+        Closing
+    };
 
     using ResultHandler = std::function<void(const SqlConnection::Result &)>;
     using ErrorHandler = std::function<void(const SqlConnection::Error &)>;
@@ -64,7 +70,8 @@ public:
 
     // Runs one statement with positional (`?`) or named (`:name`) parameters bound. Exactly one of the
     // handlers runs later on the event thread. A statement on a closed connection fails with an error.
-    void execute(const QString &sql, const QVariantList &params, ResultHandler onResult, ErrorHandler onError);
+    void execute(const QString &sql, const QVariantList &params, ResultHandler onResult,
+                 ErrorHandler onError);
     void execute(const QString &sql, const QVariantMap &params, ResultHandler onResult, ErrorHandler onError);
     void execute(const QString &sql, ResultHandler onResult, ErrorHandler onError);
 

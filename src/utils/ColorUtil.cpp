@@ -3,7 +3,8 @@
 quint32 ColorUtil::stringToUint(const QString &text)
 {
     // The first character may take two UTF-16 units; it goes whole.
-    const qsizetype start = text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate() ? 2 : 1;
+    const qsizetype start =
+        text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate() ? 2 : 1;
     if (text.size() <= start)
         return 0;
     quint32 value = 0;

@@ -3,18 +3,21 @@
 #include "platform/Http.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace {
-QString serverBinary() { return QStringLiteral(BOOTHWISE_BINARY_DIR "/tools/demo-server/demo-server"); }
+QString serverBinary()
+{
+    return QStringLiteral(BOOTHWISE_BINARY_DIR "/tools/demo-server/demo-server");
+}
 
 QByteArray formBody(const QList<QPair<QString, QString>> &form)
 {
@@ -29,7 +32,8 @@ QByteArray formBody(const QList<QPair<QString, QString>> &form)
 
 // One HTTP/1.0 exchange with blocking socket calls, which never run the caller's event loop.
 // Returns the status (0 when the exchange failed) and the body.
-QPair<int, QByteArray> exchange(int port, const QByteArray &method, const QByteArray &target, const QByteArray &body)
+QPair<int, QByteArray> exchange(int port, const QByteArray &method, const QByteArray &target,
+                                const QByteArray &body)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
@@ -37,8 +41,8 @@ QPair<int, QByteArray> exchange(int port, const QByteArray &method, const QByteA
         return {0, {}};
     QByteArray request = method + ' ' + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (method == "POST")
-        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) +
-                   "\r\n";
+        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\n";
     request += "\r\n" + body;
     socket.write(request);
     if (!socket.waitForBytesWritten(5000))
@@ -71,7 +75,10 @@ QString jsonText(const QJsonValue &v)
 
 DemoServer::DemoServer() = default;
 
-DemoServer::~DemoServer() { stop(); }
+DemoServer::~DemoServer()
+{
+    stop();
+}
 
 bool DemoServer::start(const QStringList &extraArguments)
 {
@@ -81,7 +88,8 @@ bool DemoServer::start(const QStringList &extraArguments)
         m_error = QStringLiteral("no stand-in server binary at ") + serverBinary();
         return false;
     }
-    m_store = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/boothwise-demo-store-XXXXXX"));
+    m_store =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/boothwise-demo-store-XXXXXX"));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(serverBinary(), QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
@@ -94,8 +102,10 @@ bool DemoServer::start(const QStringList &extraArguments)
     }
     // "PORT <n>", then "DATA <dir>" and "STORE <dir>".
     QByteArray out;
-    static const QRegularExpression portLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
-    static const QRegularExpression dataLine(QStringLiteral("^DATA (.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression portLine(QStringLiteral("^PORT (\\d+)$"),
+                                             QRegularExpression::MultilineOption);
+    static const QRegularExpression dataLine(QStringLiteral("^DATA (.*)$"),
+                                             QRegularExpression::MultilineOption);
     for (int tries = 0; tries < 100; ++tries) {
         if (m_process->state() != QProcess::Running)
             break;
@@ -133,9 +143,15 @@ void DemoServer::stop()
     m_port = 0;
 }
 
-bool DemoServer::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+bool DemoServer::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
 
-QString DemoServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(m_port); }
+QString DemoServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:") + QString::number(m_port);
+}
 
 QString DemoServer::lookupPassword() const
 {
@@ -169,7 +185,10 @@ bool DemoServer::setFault(const QString &endpoint, const QString &modes, const Q
                                                     {QStringLiteral("count"), QString::number(count)}});
 }
 
-bool DemoServer::reset() { return post(QStringLiteral("/_control/reset"), {}); }
+bool DemoServer::reset()
+{
+    return post(QStringLiteral("/_control/reset"), {});
+}
 
 bool DemoServer::content(const QString &action, const QString &name, const QString &source)
 {
@@ -181,7 +200,8 @@ bool DemoServer::content(const QString &action, const QString &name, const QStri
 QList<DemoServer::Request> DemoServer::requests(qint64 since)
 {
     QList<Request> out;
-    const auto [status, body] = exchange(m_port, "GET", "/_control/requests?since=" + QByteArray::number(since), {});
+    const auto [status, body] =
+        exchange(m_port, "GET", "/_control/requests?since=" + QByteArray::number(since), {});
     if (status != 200) {
         m_error = QStringLiteral("the request log cannot be read");
         return out;

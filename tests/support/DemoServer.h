@@ -51,7 +51,8 @@ public:
 
     // Control API. Each returns false (and sets errorText()) when the server refused the call.
     // `modes`: comma-separated fault modes of the README ("none" clears); `count` 0 = until cleared.
-    bool setFault(const QString &endpoint, const QString &modes, const QString &text = QString(), int count = 0);
+    bool setFault(const QString &endpoint, const QString &modes, const QString &text = QString(),
+                  int count = 0);
     bool clearFault(const QString &endpoint) { return setFault(endpoint, QStringLiteral("none")); }
     // Clears every fault and restores the sample content.
     bool reset();

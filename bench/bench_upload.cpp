@@ -1,0 +1,193 @@
+// Times uploading 100 leads with 3 images of 300 KB each through uploadAll against the stand-in server, as a
+// ratio to posting the same bytes with curl (one process, one connection) to the same server.
+// The upload waits 0.2 s before each lead and before each image by design; the figures are given with and
+// without those pauses. Runs in a temporary HOME with QStandardPaths' test mode, so no user data is touched.
+#include "Model.h"
+#include "components/popups/ServicePopup.h"
+#include "controller/ServiceController.h"
+#include "controller/StorageController.h"
+#include "platform/MemoryProtectedStorage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+constexpr int LEADS = 100;
+constexpr int IMAGES = 3;
+constexpr qsizetype IMAGE_BYTES = 300 * 1024;
+constexpr double PAUSE = 0.2;
+const char *IMAGE_FIELDS[] = {"f_card", "f_foto", "f_sig"};
+
+const char *SHEET = R"(<sheet><sheetName>Bench</sheetName><cat><page><group><col>
+  <field><id>f_name</id><type>TextInput</type><value>Ada Lovelace +49 ü €</value></field>
+  <field><id>f_card</id><type>card</type></field>
+  <field><id>f_foto</id><type>foto</type></field>
+  <field><id>f_sig</id><type>Signature</type></field>
+</col></group></page></cat></sheet>)";
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray quoted(const QString &s)
+{
+    return '"' + s.toUtf8().replace('\\', "\\\\").replace('"', "\\\"") + '"';
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/boothwise-bench-XXXXXX"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+
+    // The stand-in server on a free port.
+    QProcess server;
+    const QString binary =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-server/demo-server");
+    server.start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--store"),
+                          home.path() + QStringLiteral("/server-store")});
+    // Stopped on every way out.
+    struct Stop
+    {
+        QProcess &p;
+        ~Stop()
+        {
+            p.terminate();
+            if (!p.waitForFinished(5000))
+                p.kill();
+            p.waitForFinished(5000);
+        }
+    } stop{server};
+    int port = 0;
+    QByteArray out;
+    for (int tries = 0; tries < 100 && port == 0; ++tries) {
+        server.waitForReadyRead(100);
+        out += server.readAllStandardOutput();
+        const auto match =
+            QRegularExpression(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(out));
+        if (match.hasMatch())
+            port = match.captured(1).toInt();
+        if (server.state() == QProcess::NotRunning)
+            break;
+    }
+    if (port == 0) {
+        std::fprintf(stderr, "the stand-in server did not start (%s)\n", qPrintable(binary));
+        return 1;
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+
+    MemoryProtectedStorage secrets;
+    StorageController &storage = StorageController::getInstance();
+    storage.setProtectedStorage(&secrets);
+    Model &m = Model::getInstance();
+    ServiceController &sc = ServiceController::getInstance();
+    m.initFolders();
+    m.serverURL = base;
+    m.sheets->setItems({XmlElement::parse(QByteArray(SHEET))});
+    m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
+
+    // The leads, and the same bytes for curl.
+    const QString curlDir = home.path() + QStringLiteral("/curl");
+    QDir().mkpath(curlDir);
+    QByteArray curlConfig;
+    qint64 bytes = 0;
+    for (int i = 0; i < LEADS; ++i) {
+        storage.createNewLead();
+        const QString id = m.leads->at(m.leadSelected()).id;
+        for (int k = 0; k < IMAGES; ++k) {
+            QByteArray image(IMAGE_BYTES, Qt::Uninitialized);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(image.data()),
+                                                  image.size() / 4);
+            const QString name = id + u'_' + QString::number(k) + QStringLiteral(".jpg");
+            writeFile(QDir(m.imageDirectory).filePath(name), image);
+            writeFile(QDir(curlDir).filePath(name), image);
+            Xml::setChildText(
+                Xml::findDescendant(m.currentLead.node(), "field", "id", QLatin1String(IMAGE_FIELDS[k])),
+                "imageFileName", name);
+        }
+        storage.saveStatus();
+        const QByteArray xml = readFile(QDir(m.leadDirectory).filePath(id + QStringLiteral(".xml")));
+        const QString xmlPath = QDir(curlDir).filePath(id + QStringLiteral(".xml"));
+        writeFile(xmlPath, xml);
+        bytes += xml.size() + IMAGES * IMAGE_BYTES;
+
+        curlConfig += "url = " + quoted(base + QStringLiteral("/manager/dorvella/get_lead.php")) +
+                      "\ndata-urlencode = " + quoted(QStringLiteral("xml@") + xmlPath) +
+                      "\noutput = \"/dev/null\"\nnext\n";
+        for (int k = 0; k < IMAGES; ++k) {
+            const QString name = id + u'_' + QString::number(k) + QStringLiteral(".jpg");
+            curlConfig +=
+                "url = " + quoted(base + QStringLiteral("/manager/dorvella/get_lead_detail_img.php")) +
+                "\nform = " + quoted(QStringLiteral("field_id=") + QLatin1String(IMAGE_FIELDS[k])) +
+                "\nform = " + quoted(QStringLiteral("lead_id=") + id) + "\nform = " +
+                quoted(QStringLiteral("Filedata=@") + QDir(curlDir).filePath(name) +
+                       QStringLiteral(";type=image/jpeg")) +
+                "\noutput = \"/dev/null\"\nnext\n";
+        }
+    }
+    storage.closeSelectedLead();
+
+    QElapsedTimer t;
+    t.start();
+    sc.uploadAll();
+    while (sc.uploading || sc.popup()->isShown()) {
+        if (sc.popup()->hasOkButton()) {
+            std::fprintf(stderr, "the upload failed: %s\n", qPrintable(sc.popup()->subline()));
+            return 1;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const double appSeconds = t.nsecsElapsed() / 1e9;
+    if (!m.leads->isEmpty()) {
+        std::fprintf(stderr, "%d leads were not uploaded\n", m.leads->size());
+        return 1;
+    }
+
+    std::printf("uploadAll done in %.2f s\n", appSeconds);
+    std::fflush(stdout);
+    curlConfig.chop(int(qstrlen("next\n"))); // "next" separates requests; none follows the last
+    const QString configPath = QDir(curlDir).filePath(QStringLiteral("requests.conf"));
+    writeFile(configPath, curlConfig);
+    QProcess curl;
+    t.start();
+    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--show-error"),
+                                        QStringLiteral("--fail"), QStringLiteral("--config"), configPath});
+    if (!curl.waitForFinished(600000) || curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+        return 1;
+    }
+    const double curlSeconds = t.nsecsElapsed() / 1e9;
+
+    const double pauses = LEADS * (1 + IMAGES) * PAUSE;
+    std::printf("%d leads, %d images of %lld KB each, %.1f MB in all\n", LEADS, IMAGES,
+                (long long)(IMAGE_BYTES / 1024), bytes / 1e6);
+    std::printf("uploadAll:                 %.2f s (of which %.1f s are the fixed 0.2 s pauses)\n",
+                appSeconds, pauses);
+    std::printf("uploadAll without pauses:  %.2f s\n", appSeconds - pauses);
+    std::printf("curl, same bytes:          %.2f s\n", curlSeconds);
+    std::printf("ratio: %.1f (without pauses: %.2f)\n", appSeconds / curlSeconds,
+                (appSeconds - pauses) / curlSeconds);
+    return 0;
+}
