@@ -1,13 +1,13 @@
 #pragma once
 
 #include "kit/Kit.h"
+#include "kit/List.h"
 
 #include <QPointer>
 #include <QVariant>
 #include <functional>
 
 class Button;
-class List;
 class ListCollectionBase;
 class ListItemRenderer;
 class PopUpContentManager;

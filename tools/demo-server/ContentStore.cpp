@@ -120,23 +120,28 @@ QByteArray ContentStore::catalogue(const QString &base, QString *error)
     pugi::xml_node contents = root.child("contents");
 
     std::lock_guard lock(m_mutex);
-    for (const QString &name : std::as_const(m_added)) {
+    auto addItem = [&](const QString &name, const QString &fileText) {
         if (!contents)
             contents = root.append_child("contents");
         pugi::xml_node item = contents.append_child("content");
         item.append_child("type").text().set("document");
         pugi::xml_node itemName = item.append_child("name");
         pugi::xml_node files = item.append_child("files");
+        QList<pugi::xml_node> made;
         for (const char *lang : LANGUAGES) {
             pugi::xml_node res = itemName.append_child("res");
             res.append_attribute("lang").set_value(lang);
             res.text().set(Xml::u8(name).c_str());
             pugi::xml_node f = files.append_child("file");
             f.append_attribute("lang").set_value(lang);
-            f.text().set(Xml::u8(name).c_str());
+            f.text().set(Xml::u8(fileText).c_str());
+            made.append(f);
         }
         item.append_child("deny_sending").text().set("false");
-    }
+        return made;
+    };
+    for (const QString &name : std::as_const(m_added))
+        addItem(name, name);
 
     std::vector<pugi::xml_node> drop;
     for (pugi::xpath_node x : root.select_nodes("//file")) {
@@ -153,13 +158,28 @@ QByteArray ContentStore::catalogue(const QString &base, QString *error)
         QByteArray data;
         bytesLocked(name, &data);
         Xml::setText(f, url(base, name));
+        const QString announced =
+            m_corrupt.contains(name)
+                ? QString::fromLatin1(
+                      QCryptographicHash::hash((digest + u'x').toUtf8(), QCryptographicHash::Md5).toHex())
+                : digest;
         f.remove_attribute("md5hash");
         f.remove_attribute("filesize");
-        f.append_attribute("md5hash").set_value(Xml::u8(digest).c_str());
+        f.append_attribute("md5hash").set_value(Xml::u8(announced).c_str());
         f.append_attribute("filesize").set_value(static_cast<long long>(data.size()));
     }
     for (pugi::xml_node f : drop)
         f.parent().remove_child(f);
+    // Added after the rewrite above, so their file texts stay exactly as given.
+    for (const auto &[name, text] : std::as_const(m_rawItems)) {
+        const QString fileText = QString(text).replace(QStringLiteral("{{base}}"), base);
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(fileText.toUtf8(), QCryptographicHash::Md5).toHex());
+        for (pugi::xml_node f : addItem(name, fileText)) {
+            f.append_attribute("md5hash").set_value(Xml::u8(digest).c_str());
+            f.append_attribute("filesize").set_value(100);
+        }
+    }
 
     std::ostringstream os;
     doc.save(os, "  ", pugi::format_default, pugi::encoding_utf8);
@@ -199,7 +219,26 @@ QString ContentStore::control(const QString &action, const QString &name, const 
             m_added.append(name);
         return {};
     }
+    if (action == u"corrupt") {
+        if (md5Locked(name).isEmpty())
+            return QStringLiteral("no such content file: ") + name;
+        m_corrupt.insert(name);
+        return {};
+    }
+    if (action == u"add_url") {
+        if (source.isEmpty())
+            return QStringLiteral("add_url needs the file text in source");
+        for (auto &item : m_rawItems)
+            if (item.first == name) {
+                item.second = source;
+                return {};
+            }
+        m_rawItems.append({name, source});
+        return {};
+    }
     if (action == u"restore") {
+        m_corrupt.remove(name);
+        m_rawItems.removeIf([&](const QPair<QString, QString> &item) { return item.first == name; });
         m_override.remove(name);
         m_revision.remove(name);
         m_removed.remove(name);
@@ -216,4 +255,6 @@ void ContentStore::reset()
     m_revision.clear();
     m_removed.clear();
     m_added.clear();
+    m_corrupt.clear();
+    m_rawItems.clear();
 }

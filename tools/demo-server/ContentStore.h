@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,10 @@ public:
 
     // Run-time changes: "change" (new bytes, so a new digest), "remove" (drop from the catalogue),
     // "add" (a new document item; `source` names a file whose bytes it gets, else a small text file),
-    // "restore" (undo the changes of one file). Returns an error text, "" on success.
+    // "corrupt" (the catalogue announces a digest that is not the file's), "add_url" (a new document item
+    // whose `file` text is `source` as given, "{{base}}" replaced, with a made-up digest; for addresses the
+    // app must refuse), "restore" (undo the changes of one file or item). Returns an error text, "" on
+    // success.
     QString control(const QString &action, const QString &name, const QString &source);
     void reset();
 
@@ -48,6 +53,9 @@ private:
     QHash<QString, int> m_revision;
     QSet<QString> m_removed;
     QStringList m_added;
+    QSet<QString> m_corrupt;
+    // Items added by "add_url": name -> file text.
+    QList<QPair<QString, QString>> m_rawItems;
     struct CachedDigest
     {
         qint64 size = -1;
