@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
+#include "controller/ContentController.h"
 #include "controller/DatabaseController.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
@@ -32,6 +33,7 @@ Main::Main(QWidget *parent) : KitWidget(parent)
     Logger::getInstance();
     StorageController::getInstance();
     ServiceController::getInstance();
+    ContentController::getInstance();
     DatabaseController::getInstance();
 }
 
@@ -45,6 +47,8 @@ Main::~Main()
         storage.main = nullptr;
     if (ServiceController &service = ServiceController::getInstance(); service.main == this)
         service.main = nullptr;
+    if (ContentController &content = ContentController::getInstance(); content.main == this)
+        content.main = nullptr;
     if (DatabaseController &db = DatabaseController::getInstance(); db.main == this)
         db.main = nullptr;
     if (m_theme && model.theme == m_theme.get())
@@ -91,12 +95,17 @@ void Main::start()
     // 6. The legacy file list becomes local file records here (fileListCheck of StorageController); that
     // migration is not part of this build yet.
 
-    // 7. The synchronisation controllers reach screenRefresh through this Main. ContentController takes it
-    // here too once it is part of the build, together with the hand-over of the update chain
-    // (ServiceController::startContentUpdate and DatabaseController::setContentErrorsSource).
-    ServiceController::getInstance().main = this;
+    // 7. The synchronisation controllers reach screenRefresh through this Main. The update chain runs from
+    // the configuration download into the content update, which hands over to the database update; the
+    // database update's end asks the content update whether any of its files failed.
+    ServiceController &service = ServiceController::getInstance();
+    ContentController &content = ContentController::getInstance();
     DatabaseController &database = DatabaseController::getInstance();
+    service.main = this;
+    content.main = this;
     database.main = this;
+    service.startContentUpdate = [] { ContentController::getInstance().getContent(); };
+    database.setContentErrorsSource([] { return ContentController::getInstance().hadErrors; });
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
     m_theme = std::make_unique<Theme>(true);
@@ -121,12 +130,15 @@ void Main::start()
         nav->addScreen<MainScreen>(QStringLiteral("main"));
     nav->setVisible(true); // the navigator itself; no screen is shown yet
 
-    // 12. ContentController::loadAssetsStartup loads the cached pictures flagged as assets here and calls
-    // back into step 13 once the content controller is part of the build; until then step 13 follows at once.
-
-    // 13. and 14.
-    showFirstScreen();
-    initFilePermissions();
+    // 12. The cached pictures flagged as assets go into the asset store before any screen is built; then
+    // 13. the first screen and 14. file access.
+    QPointer<Main> self = this;
+    content.loadAssetsStartup([self]() {
+        if (!self)
+            return;
+        self->showFirstScreen();
+        self->initFilePermissions();
+    });
 }
 
 void Main::checkDevice()

@@ -4,9 +4,11 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
+#include "controller/ContentController.h"
 #include "controller/DatabaseController.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
+#include "kit/AssetStore.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
 #include "kit/TextureAtlas.h"
@@ -20,6 +22,8 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QImage>
+#include <QUrl>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
@@ -106,6 +110,10 @@ private slots:
         model.imageDirectory.clear();
         model.leadDirectory.clear();
         model.contentDirectory.clear();
+        // loadData keeps the model's records when the store has none.
+        model.localFiles.clear();
+        if (model.assets)
+            model.assets->purge();
         TestEnv::clearLog();
     }
 
@@ -260,6 +268,56 @@ private slots:
         QVERIFY(unknown >= 0);
         QVERIFY(indexOfPrefix(messages, QStringLiteral("Main: checkDevice: screenDPI:0 isPhone:false")) >
                 unknown);
+    }
+
+    void startupAssets_areInTheStoreBeforeTheFirstScreen()
+    {
+        const QString file = QDir(TestEnv::home()).filePath(QStringLiteral("cached-logo.png"));
+        QImage picture(16, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(file));
+        Model &model = Model::getInstance();
+        const QString url = QUrl::fromLocalFile(file).toString();
+        model.localFiles.insert(QStringLiteral("0cc175b9c0f1b6a831c399e269772661"),
+                                LocalFileRecord{file, file, url, QStringLiteral("logo"), QStringLiteral("true")});
+        model.localFiles.insert(QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f"),
+                                LocalFileRecord{file, file, url, QStringLiteral("cover"), QStringLiteral("false")});
+        QVERIFY(StorageController::getInstance().saveContent());
+        model.localFiles.clear();
+        Runtime::getInstance().setStageSize(TABLET);
+        Runtime::getInstance().setScreenDpi(264);
+        m_app = std::make_unique<Quintaro_Boothwise_v2>();
+        m_app->startEngine();
+        Main *main = m_app->main();
+        // The pictures load over turns of the event loop; the first screen waits for them.
+        QVERIFY(main->nav->activeScreenID().isEmpty());
+        QVERIFY(!logMessages().contains(QStringLiteral("Main: showFirstScreen")));
+        bool assetThere = false;
+        connect(main->nav, &ScreenNavigator::changed, this,
+                [&] { assetThere = Model::getInstance().assets->hasTexture(QStringLiteral("logo")); });
+        QTRY_COMPARE(main->nav->activeScreenID(), QStringLiteral("login"));
+        QVERIFY(assetThere);
+        QCOMPARE(model.assets->getTexture(QStringLiteral("logo")).size(), QSize(16, 8));
+        // Only flagged files become assets.
+        QVERIFY(!model.assets->hasTexture(QStringLiteral("cover")));
+        QTRY_VERIFY(logMessages().contains(QStringLiteral("Main: initFilePermissions: permission granted")));
+    }
+
+    void updateChain_isHandedOnFromConfigurationToContent()
+    {
+        start(TABLET, 264);
+        Model &model = Model::getInstance();
+        const QString savedServer = model.serverURL;
+        // Nothing listens there: the content update starts and fails on its own.
+        model.serverURL = QStringLiteral("http://127.0.0.1:9");
+        ContentController &content = ContentController::getInstance();
+        QCOMPARE(content.main, m_app->main());
+        QVERIFY(!content.isUpdating());
+        // What the end of an accepted configuration calls.
+        ServiceController::getInstance().startContentUpdate();
+        QVERIFY(content.isUpdating());
+        QTRY_VERIFY(!content.isUpdating());
+        model.serverURL = savedServer;
     }
 
     void storedColours_reachTheThemeBeforeTheScreens()
