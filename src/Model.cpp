@@ -3,12 +3,13 @@
 #include "Main.h"
 #include "kit/AssetStore.h"
 #include "kit/TextureAtlas.h"
-#include "platform/EmbeddedResources.h"
 #include "platform/AtomicFile.h"
 #include "platform/DeploymentSettings.h"
+#include "platform/EmbeddedResources.h"
 #include "platform/Runtime.h"
 #include "utils/Logger.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -35,17 +36,31 @@ void Model::init()
     initTextures();
 }
 
+Model::~Model() = default;
+
 void Model::initTextures()
 {
-    // One atlas and one asset store for the process; init() running again (tests) reloads the atlas in place.
-    static TextureAtlas embeddedAtlas;
-    embeddedAtlas = TextureAtlas::fromFiles(QString::fromLatin1(ATLAS_IMAGE_PATH), QString::fromLatin1(ATLAS_INDEX_PATH));
-    if (!embeddedAtlas.isValid())
-        Logger::getInstance().log(QStringLiteral("Model: initTextures: texture atlas unreadable: ") +
-                                  embeddedAtlas.errorString());
-    atlas = &embeddedAtlas;
+    initEmbeddedResources();
+    if (!m_atlas) {
+        m_atlas = std::make_unique<TextureAtlas>(TextureAtlas::fromFiles(
+            QString::fromLatin1(ATLAS_IMAGE_PATH), QString::fromLatin1(ATLAS_INDEX_PATH)));
+        if (!m_atlas->isValid())
+            Logger::getInstance().log(QStringLiteral("Model: texture atlas unreadable: ") +
+                                      m_atlas->errorString());
+        atlas = m_atlas.get();
+        qAddPostRoutine(releaseTextures);
+    }
     if (!assets)
         assets = new AssetStore(this);
+}
+
+void Model::releaseTextures()
+{
+    Model &m = getInstance();
+    m.atlas = nullptr;
+    m.m_atlas.reset();
+    if (m.assets)
+        m.assets->purge();
 }
 
 void Model::setDefaultLocalizationSource(const QString &path)

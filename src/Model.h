@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class Main;
 class Theme;
@@ -156,8 +157,11 @@ signals:
 
 private:
     Model();
+    ~Model() override;
     // Builds `atlas` and `assets` from the embedded atlas image and layout.
     void initTextures();
+    // Drops the atlas's pixmaps while the application still exists.
+    static void releaseTextures();
     QFuture<void> clearDirectory(const QString &path);
     int m_leadSelected = 0;
     int m_langSelected = 0;
@@ -168,4 +172,5 @@ private:
     mutable pugi::xml_node m_textCacheRoot;
     mutable QString m_textCacheLang;
     mutable QHash<QString, QString> m_textCache;
+    std::unique_ptr<TextureAtlas> m_atlas;
 };

@@ -375,6 +375,7 @@ private slots:
 
     void init()
     {
+        model().serverURL = QStringLiteral("https://customer.example");
         resetDatabase();
         StorageController::getInstance().saveDB();
         model().dbEnabled = true;
@@ -884,6 +885,44 @@ private slots:
         QCOMPARE(dc().popup()->headline(), QStringLiteral("before"));
         QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: remoteSearchError: ")));
     }
+    void credentials_goOverHttpsOrToThisMachineOnly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("plain-http") << "http://customer.example" << false;
+        // The lookup's reply is kept as received; its line feed is no part of the address.
+        QTest::newRow("https-with-line-feed") << "https://customer.example\n" << true;
+        QTest::newRow("loopback-http") << "http://127.0.0.1:8080" << true;
+    }
+
+    void credentials_goOverHttpsOrToThisMachineOnly()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, sent);
+        model().serverURL = address;
+        net->handler = [](const FakeRequest &) { return FakeResponse::ok("<result/>"); };
+        openDatabase();
+        dc().getDBConfig();
+        QVERIFY(waitUntil([] { return !dc().isUpdating(); }));
+        QSignalSpy remote(&dc(), &DatabaseController::databaseRemoteEvent);
+        dc().search({DBSearchObject{"t", "name", "x", "TextInput", "both"}},
+                    searchField(QStringLiteral("<mode>remote</mode>")));
+        QVERIFY(remote.wait(60000));
+        const QString event = remote.first().first().value<DatabaseRemoteEvent>().type;
+        if (!sent) {
+            QVERIFY(net->requests.isEmpty());
+            QCOMPARE(event, DatabaseRemoteEvent::REMOTE_SEARCH_ERROR);
+            QVERIFY(TestEnv::logText().contains(QStringLiteral("DatabaseController: dbServiceError: ")));
+            return;
+        }
+        QCOMPARE(event, DatabaseRemoteEvent::REMOTE_SEARCH_RESULT);
+        QCOMPARE(net->requests.size(), 2);
+        QCOMPARE(net->requests.at(0).url().toString(QUrl::RemoveQuery),
+                 address.trimmed() + QStringLiteral("/manager/dorvella/get_config_db.php"));
+        QCOMPARE(net->requests.at(1).url().toString(QUrl::RemoveQuery),
+                 address.trimmed() + QStringLiteral("/manager/dorvella/get_db_searchresult.php"));
+    }
+
     // ---- integration: the stand-in server on the real wire ---------------------------------------------
 
     void integration_updateFillsSampleTablesAndSecondRunChangesNothing()

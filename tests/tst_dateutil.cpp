@@ -38,6 +38,8 @@ private slots:
                                     << QDateTime(day, QTime(9, 7, 5, 500), Qt::UTC);
         QTest::newRow("fraction-long")
             << QStringLiteral("2025-02-03T09:07:05.123789Z") << QDateTime(day, QTime(9, 7, 5, 123), Qt::UTC);
+        QTest::newRow("fraction-beyond-nanoseconds") << QStringLiteral("2025-02-03T09:07:05.1234567890123Z")
+                                                     << QDateTime(day, QTime(9, 7, 5, 123), Qt::UTC);
         QTest::newRow("no-seconds") << QStringLiteral("2025-02-03T09:07Z")
                                     << QDateTime(day, QTime(9, 7, 0), Qt::UTC);
         QTest::newRow("plus-two") << QStringLiteral("2025-02-03T09:07:05+02:00")

@@ -1,4 +1,6 @@
 #include "Model.h"
+#include "kit/AssetStore.h"
+#include "kit/TextureAtlas.h"
 #include "platform/DeploymentSettings.h"
 #include "support/TestEnv.h"
 
@@ -73,6 +75,16 @@ private slots:
         Xml::setText(m.local.node().child("home").child("res"), QStringLiteral("changed"));
         m.writeDefaultLocalization();
         QCOMPARE(m.text(QStringLiteral("home")), QStringLiteral("Home"));
+    }
+
+    void init_buildsTheAtlasAndTheAssetStore()
+    {
+        Model &m = Model::getInstance();
+        QVERIFY(m.atlas);
+        QVERIFY2(m.atlas->isValid(), qPrintable(m.atlas->errorString()));
+        for (const char *name : {"logo01", "button-bg-white", "input-bg-white", "loading-ani"})
+            QVERIFY2(m.atlas->hasTexture(QLatin1String(name)), name);
+        QVERIFY(m.assets);
     }
 
     void setLeadSelected_signalsEveryWrite()

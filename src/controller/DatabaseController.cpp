@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
+#include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "platform/Http.h"
 #include "platform/HttpRequest.h"
@@ -209,34 +210,43 @@ void DatabaseController::getDBConfig()
     Variables vars = loginVariables();
     vars.append({QStringLiteral("version"), Model::getInstance().appVersion});
     vars.append({QStringLiteral("action"), QStringLiteral("getlist")});
-    sendUpdateRequest(vars, &DatabaseController::getDBConfigHandler);
+    // Shown first: a request that cannot be sent reports its failure in the popup at once.
     if (m_popup)
         m_popup->showMsg(localized("dbload"));
+    sendUpdateRequest(vars, &DatabaseController::getDBConfigHandler);
 }
 
 void DatabaseController::sendUpdateRequest(const Variables &variables,
                                            void (DatabaseController::*handler)(const XmlElement &))
 {
+    const QString address = serviceUrl(CONFIG_DB_SCRIPT);
+    // The login digest travels with every step.
+    if (!ServiceController::mayCarryCredentials(QUrl(address))) {
+        dbServiceError(QStringLiteral("credentials are sent over https only: ") +
+                       Http::loggableUrl(QUrl(address)));
+        return;
+    }
     HttpParams query;
     for (const Variable &v : variables)
         query.append({v.name, v.value});
-    HttpRequest *request = HttpRequest::get(serviceUrl(CONFIG_DB_SCRIPT), query, this);
+    HttpRequest *request = HttpRequest::get(address, query, this);
     const quint64 run = m_run;
-    connect(request, &HttpRequest::succeeded, this, [this, run, handler](const QByteArray &body) {
+    connect(request, &HttpRequest::succeeded, this, [this, run, handler, request](const QByteArray &body) {
         if (!isCurrent(run))
             return;
         QString error;
         const XmlElement reply = XmlElement::parse(body, &error);
         if (reply.isNull()) {
-            dbServiceError(body.trimmed().isEmpty() ? QStringLiteral("empty reply")
-                                                    : QStringLiteral("reply is not XML: ") + error);
+            dbServiceError((body.trimmed().isEmpty() ? QStringLiteral("empty reply")
+                                                     : QStringLiteral("reply is not XML: ") + error) +
+                           QStringLiteral(" url:") + request->loggableUrl());
             return;
         }
         (this->*handler)(reply);
     });
-    connect(request, &HttpRequest::failed, this, [this, run](const QString &error) {
+    connect(request, &HttpRequest::failed, this, [this, run, request](const QString &error) {
         if (isCurrent(run))
-            dbServiceError(error);
+            dbServiceError(error + QStringLiteral(" url:") + request->loggableUrl());
     });
     request->start();
 }
@@ -539,25 +549,36 @@ void DatabaseController::remoteSearch(const QList<DBSearchObject> &searchData, c
         else
             vars.append({name, criterion.searchString});
     }
-    HttpParams query;
-    for (const Variable &v : std::as_const(vars))
-        query.append({v.name, v.value});
-    HttpRequest *request = HttpRequest::get(serviceUrl(SEARCH_SCRIPT), query, this);
+    const QString address = serviceUrl(SEARCH_SCRIPT);
     auto fail = [this](const QString &error) {
         log(QStringLiteral("DatabaseController: remoteSearchError: ") + Http::stripUrlQueries(error));
         emit databaseRemoteEvent(DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_ERROR, XmlElement()});
     };
-    connect(request, &HttpRequest::succeeded, this, [this, fail](const QByteArray &body) {
+    // The login digest is one of the variables. Answered later, as a sent request would be.
+    if (!ServiceController::mayCarryCredentials(QUrl(address))) {
+        const QString error =
+            QStringLiteral("credentials are sent over https only: ") + Http::loggableUrl(QUrl(address));
+        QTimer::singleShot(0, this, [fail, error] { fail(error); });
+        return;
+    }
+    HttpParams query;
+    for (const Variable &v : std::as_const(vars))
+        query.append({v.name, v.value});
+    HttpRequest *request = HttpRequest::get(address, query, this);
+    connect(request, &HttpRequest::succeeded, this, [this, fail, request](const QByteArray &body) {
         QString error;
         const XmlElement reply = XmlElement::parse(body, &error);
         if (reply.isNull()) {
-            fail(body.trimmed().isEmpty() ? QStringLiteral("empty reply")
-                                          : QStringLiteral("reply is not XML: ") + error);
+            fail((body.trimmed().isEmpty() ? QStringLiteral("empty reply")
+                                           : QStringLiteral("reply is not XML: ") + error) +
+                 QStringLiteral(" url:") + request->loggableUrl());
             return;
         }
         emit databaseRemoteEvent(DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_RESULT, reply});
     });
-    connect(request, &HttpRequest::failed, this, fail);
+    connect(request, &HttpRequest::failed, this, [fail, request](const QString &error) {
+        fail(error + QStringLiteral(" url:") + request->loggableUrl());
+    });
     request->start();
 }
 
@@ -717,7 +738,8 @@ void DatabaseController::setKeepAwake(bool keepAwake)
 
 QString DatabaseController::serviceUrl(const QString &script) const
 {
-    return Model::getInstance().serverURL + script;
+    // The address is kept as the lookup gave it; white space at its ends is no part of it.
+    return Model::getInstance().serverURL.trimmed() + script;
 }
 
 DatabaseController::Variables DatabaseController::loginVariables() const

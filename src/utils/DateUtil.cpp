@@ -1,6 +1,7 @@
 #include "utils/DateUtil.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -90,7 +91,10 @@ std::optional<QDateTime> parse(const QString &text)
         if (dot >= 0) {
             // Decimal fraction of a second; digits beyond the milliseconds are dropped.
             const QString frac = sec.mid(dot + 1);
-            if (!readNumber(frac.left(9)) || frac.size() > 9)
+            const bool digitsOnly = !frac.isEmpty() && std::all_of(frac.begin(), frac.end(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            });
+            if (!digitsOnly)
                 return std::nullopt;
             millis = readNumber((frac + QStringLiteral("00")).left(3)).value_or(0);
         }
