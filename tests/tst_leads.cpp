@@ -173,6 +173,21 @@ private slots:
         QVERIFY(TestEnv::readFile(leadPath(0)).contains(QStringLiteral("<value>B</value>")));
     }
 
+    void leadFile_textsLoseWhiteSpaceAtTheirEnds()
+    {
+        storage().createNewLead();
+        QCOMPARE(model().leads->size(), 1);
+        const pugi::xml_node value =
+            Xml::findDescendant(model().currentLead.node(), "field", "id", "f1").child("value");
+        Xml::setText(value, QStringLiteral(" M\u00fcller \n"));
+        QVERIFY(storage().saveCurrentLead());
+        const QByteArray file = TestEnv::readFile(leadPath(0)).toUtf8();
+        QVERIFY2(file.contains("<value>M\xc3\xbcller</value>"), file.constData());
+        // What was posted and digested is what the file holds.
+        QCOMPARE(model().currentLead.toUtf8(), file);
+        QCOMPARE(Xml::text(value), QStringLiteral(" M\u00fcller \n"));
+    }
+
     void preview_fromFirstCardWithoutOverviewList()
     {
         storage().createNewLead();

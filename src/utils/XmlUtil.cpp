@@ -38,16 +38,31 @@ XmlElement XmlElement::create(const QString &rootName)
     return XmlElement(doc, root);
 }
 
-QString XmlElement::toString() const { return Xml::toString(m_node); }
-QByteArray XmlElement::toUtf8() const { return Xml::toUtf8(m_node); }
+QString XmlElement::toString() const
+{
+    return Xml::toString(m_node);
+}
+QByteArray XmlElement::toUtf8() const
+{
+    return Xml::toUtf8(m_node);
+}
 
 namespace Xml {
 
-QString text(pugi::xml_node n) { return n ? qs(n.text().get()) : QString(); }
+QString text(pugi::xml_node n)
+{
+    return n ? qs(n.text().get()) : QString();
+}
 
-QString childText(pugi::xml_node n, const char *name) { return n ? qs(n.child(name).text().get()) : QString(); }
+QString childText(pugi::xml_node n, const char *name)
+{
+    return n ? qs(n.child(name).text().get()) : QString();
+}
 
-QString attr(pugi::xml_node n, const char *name) { return n ? qs(n.attribute(name).value()) : QString(); }
+QString attr(pugi::xml_node n, const char *name)
+{
+    return n ? qs(n.attribute(name).value()) : QString();
+}
 
 void setText(pugi::xml_node n, const QString &value)
 {
@@ -79,13 +94,29 @@ QByteArray toUtf8(pugi::xml_node n)
 {
     if (!n)
         return {};
+    // Texts are written without white space at their ends, as every reader gets them; the document itself
+    // is left as it is.
+    pugi::xml_document trimmedCopy;
+    const bool untrimmed = n.type() == pugi::node_element && n.find_node([](pugi::xml_node c) {
+        if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
+            return false;
+        const QString t = qs(c.value());
+        return !t.isEmpty() && t.size() != t.trimmed().size();
+    });
+    if (untrimmed) {
+        n = trimmedCopy.append_copy(n);
+        normalizeWhitespace(n);
+    }
     std::ostringstream out;
     n.print(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     std::string s = out.str();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-QString toString(pugi::xml_node n) { return QString::fromUtf8(toUtf8(n)); }
+QString toString(pugi::xml_node n)
+{
+    return QString::fromUtf8(toUtf8(n));
+}
 
 void normalizeWhitespace(pugi::xml_node n)
 {
@@ -104,7 +135,8 @@ void normalizeWhitespace(pugi::xml_node n)
     }
 }
 
-pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char *childName, const QString &value)
+pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char *childName,
+                              const QString &value)
 {
     const std::string v = u8(value);
     return root.find_node([&](pugi::xml_node n) {
