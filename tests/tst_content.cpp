@@ -612,6 +612,26 @@ private slots:
         QVERIFY(!log.contains(QLatin1String("pw=")));
     }
 
+    void catalogueRequest_plainHttpToAnotherMachineSendsNoCredentials()
+    {
+        QVERIFY(runUpdate());
+        const QMap<QString, LocalFileRecord> records = m.localFiles;
+        const QString serverURL = m.serverURL;
+        m.serverURL = QStringLiteral("http://boothwise-test.invalid\n");
+        const qint64 since = server.lastSeq();
+        TestEnv::clearLog();
+        QVERIFY(runUpdate());
+        m.serverURL = serverURL;
+
+        QVERIFY(server.requests(since).isEmpty());
+        QVERIFY(cc.hadErrors);
+        QCOMPARE(popupText(), QStringLiteral("[error]|[contentConnectionError]"));
+        QCOMPARE(m.localFiles.keys(), records.keys());
+        // Refused before any request was made (a lookup of the host would fail too, but later and otherwise).
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("ContentController: getContentError: credentials are sent over https only: ")));
+    }
+
     void catalogueRequest_sendsEscapedLoginOverTheWire_data()
     {
         QTest::addColumn<QString>("user");

@@ -4,10 +4,12 @@
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/DatabaseController.h"
+#include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/AssetStore.h"
 #include "kit/Tween.h"
 #include "platform/AtomicFile.h"
+#include "platform/Http.h"
 #include "platform/HttpRequest.h"
 #include "platform/Runtime.h"
 #include "utils/EscapeUtil.h"
@@ -183,7 +185,15 @@ void ContentController::startUpdate()
     const HttpParams vars{{QStringLiteral("user"), EscapeUtil::escape(m.user)},
                           {QStringLiteral("pw"), EscapeUtil::escape(m.password)},
                           {QStringLiteral("version"), m.appVersion}};
-    auto *request = HttpRequest::get(m.serverURL.trimmed() + CONTENTS_PATH, vars, this);
+    const QString target = m.serverURL.trimmed() + CONTENTS_PATH;
+    // The login digest travels in the query: never over plain http to another machine.
+    if (!ServiceController::mayCarryCredentials(QUrl(target))) {
+        if (m_popup)
+            m_popup->showMsg(localized("contentsLoading"));
+        getContentError(QStringLiteral("credentials are sent over https only: ") + Http::loggableUrl(QUrl(target)));
+        return;
+    }
+    auto *request = HttpRequest::get(target, vars, this);
     const QString address = request->loggableUrl();
     connect(request, &HttpRequest::succeeded, this,
             [this](const QByteArray &body) { getContentResult(body); });
