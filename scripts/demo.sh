@@ -25,7 +25,7 @@ LOOKUP_PW="$(sed -n 's/^lookup_password *= *//p' tools/demo-server/sample/server
 cat >"$RUN_DIR/boothwise.conf" <<CONF
 [bootstrap]
 address=http://127.0.0.1:$PORT
-lookupPassword=$LOOKUP_PW
+lookupPassword="$LOOKUP_PW"
 [security]
 masterDeletePassword=demo-master
 [support]

@@ -169,6 +169,18 @@ private slots:
         QVERIFY(d.bootstrapServer().isEmpty() && d.serverLookupPassword().isEmpty());
     }
 
+    void deploymentSettings_keepCommasAndDropTrailingSlashes()
+    {
+        DeploymentSettings &d = DeploymentSettings::getInstance();
+        const QString conf = TestEnv::home() + QStringLiteral("/commas.conf");
+        TestEnv::writeFile(conf, "[bootstrap]\naddress= https://boot.example// \nlookupPassword=\"a,b;c\"\n"
+                                 "[security]\nmasterDeletePassword=x,y\n");
+        QVERIFY(d.load(conf));
+        QCOMPARE(d.bootstrapServer(), QStringLiteral("https://boot.example"));
+        QCOMPARE(d.serverLookupPassword(), QStringLiteral("a,b;c"));
+        QCOMPARE(d.masterDeletePassword(), QStringLiteral("x,y"));
+    }
+
     void exampleConf_namesEveryKey()
     {
         DeploymentSettings &d = DeploymentSettings::getInstance();

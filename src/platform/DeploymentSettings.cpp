@@ -35,8 +35,15 @@ bool DeploymentSettings::load(const QString &path)
     QSettings ini(m_path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return false;
-    auto text = [&ini](const char *key) { return ini.value(QLatin1String(key)).toString(); };
-    m_bootstrapServer = text("bootstrap/address");
+    // An unquoted value with a comma comes back from QSettings as a list; join it again so no password is lost.
+    auto text = [&ini](const char *key) {
+        const QVariant v = ini.value(QLatin1String(key));
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
+    };
+    m_bootstrapServer = text("bootstrap/address").trimmed();
+    // Paths are appended with their own "/".
+    while (m_bootstrapServer.endsWith(QLatin1Char('/')))
+        m_bootstrapServer.chop(1);
     m_serverLookupPassword = text("bootstrap/lookupPassword");
     m_masterDeletePassword = text("security/masterDeletePassword");
     m_supportBackupCode = text("support/backupCode");
