@@ -23,6 +23,7 @@
 
 namespace {
 
+// The localised texts the popups show here; each reads "[key]", so a test can tell which one it sees.
 const QStringList KEYS = {"error",
                           "dbload",
                           "dbProcessing",
@@ -31,15 +32,6 @@ const QStringList KEYS = {"error",
                           "configSuccessHeadline",
                           "configSuccessSubline",
                           "contentConnectionError"};
-
-// Each localised text reads "[key]", so the tests can tell which one a popup shows.
-XmlElement testLocalization()
-{
-    QString xml = QStringLiteral("<localization>");
-    for (const QString &k : KEYS)
-        xml += QStringLiteral("<%1><res lang=\"en-GB\">[%1]</res></%1>").arg(k);
-    return XmlElement::parse(xml + QStringLiteral("</localization>"));
-}
 
 // Runs a real event loop until `done` holds (QTRY_* would sleep between event batches, which makes a chain
 // of thousands of statements crawl). The time limit only bounds a hang.
@@ -364,7 +356,7 @@ private slots:
         TestEnv::isolate();
         net = new FakeNetwork(this);
         Http::getInstance().setManager(net);
-        model().local = testLocalization();
+        model().local = TestEnv::keyLocalization(KEYS);
         model().serverURL = QStringLiteral("https://customer.example");
         model().user = QStringLiteral("anna b");
         model().password = QStringLiteral("ab12+%");
