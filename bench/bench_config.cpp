@@ -1,17 +1,14 @@
 // Times applying a 5 MB configuration reply of 200 templates to the model and storing it (parse, apply,
 // store), against parsing the same bytes with pugixml alone as the floor. Runs in a temporary HOME with
 // QStandardPaths' test mode, so no user data is touched.
+#include "BenchUtil.h"
 #include "Model.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "platform/MemoryProtectedStorage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <pugixml.hpp>
 
@@ -67,23 +64,13 @@ QByteArray configReply(int sheets)
                QByteArray::number(k) + ">";
     return out + "</localization></config></result>";
 }
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/boothwise-bench-XXXXXX"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::IsolatedHome home;
+    Bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
 
     MemoryProtectedStorage secrets;
     StorageController &storage = StorageController::getInstance();
@@ -102,7 +89,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "pugixml refused the reply\n");
             return 1;
         }
-        floor.append(t.nsecsElapsed() / 1e6);
+        floor.append(Bench::elapsedMs(t));
 
         // Every run starts from a device without configuration, so every part is new and replaced.
         m.languages->clear();
@@ -111,12 +98,12 @@ int main(int argc, char **argv)
         m.local = {};
         t.start();
         const XmlElement parsed = XmlElement::parse(reply);
-        parseOnly.append(t.nsecsElapsed() / 1e6);
+        parseOnly.append(Bench::elapsedMs(t));
         sc.getConfigResult(parsed);
-        apply.append(t.nsecsElapsed() / 1e6);
+        apply.append(Bench::elapsedMs(t));
         t.start();
         storage.saveConfig();
-        saveOnly.append(t.nsecsElapsed() / 1e6);
+        saveOnly.append(Bench::elapsedMs(t));
         if (m.sheets->size() != 200) {
             std::fprintf(stderr, "the reply gave %d templates\n", m.sheets->size());
             return 1;
@@ -124,10 +111,10 @@ int main(int argc, char **argv)
     }
     std::printf("configuration reply: %.1f MB, %d templates, %d runs\n", reply.size() / 1e6, m.sheets->size(),
                 runs);
-    std::printf("parse + apply + store (median): %.1f ms\n", median(apply));
-    std::printf("  of which XmlElement::parse:   %.1f ms\n", median(parseOnly));
-    std::printf("  storing alone (saveConfig):   %.1f ms\n", median(saveOnly));
-    std::printf("pugixml parse alone (median):   %.1f ms\n", median(floor));
-    std::printf("ratio: %.1f\n", median(apply) / median(floor));
+    std::printf("parse + apply + store (median): %.1f ms\n", Bench::median(apply));
+    std::printf("  of which XmlElement::parse:   %.1f ms\n", Bench::median(parseOnly));
+    std::printf("  storing alone (saveConfig):   %.1f ms\n", Bench::median(saveOnly));
+    std::printf("pugixml parse alone (median):   %.1f ms\n", Bench::median(floor));
+    std::printf("ratio: %.1f\n", Bench::median(apply) / Bench::median(floor));
     return 0;
 }

@@ -2,6 +2,7 @@
 // in-process server (QTcpServer), and compares it with SQLite inserting the same rows in one prepared,
 // batched transaction. Also times the statement phase alone (the same statement texts through SqlConnection,
 // one after another, one transaction per table). Runs in a temporary HOME with QStandardPaths' test mode.
+#include "BenchUtil.h"
 #include "Model.h"
 #include "controller/DatabaseController.h"
 #include "controller/StorageController.h"
@@ -9,14 +10,11 @@
 #include "platform/SqlConnection.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -108,11 +106,6 @@ std::string dataReply(int table)
     return xml + "</data></result>";
 }
 
-double elapsedSeconds(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 // SQLite alone: one prepared INSERT, every row bound and stepped, all in one transaction.
 double sqliteBatchSeconds(const QString &path)
 {
@@ -143,7 +136,7 @@ double sqliteBatchSeconds(const QString &path)
         sqlite3_finalize(stmt);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = elapsedSeconds(timer);
+    const double seconds = Bench::elapsedSeconds(timer);
     sqlite3_close(db);
     return seconds;
 }
@@ -185,7 +178,7 @@ double connectionSeconds(const QString &path)
     timer.start();
     runNext();
     loop.exec();
-    const double seconds = elapsedSeconds(timer);
+    const double seconds = Bench::elapsedSeconds(timer);
     return failed ? -1 : seconds;
 }
 
@@ -193,13 +186,9 @@ double connectionSeconds(const QString &path)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/boothwise-bench-XXXXXX"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::IsolatedHome home;
+    Bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     MemoryProtectedStorage secrets;
     StorageController::getInstance().setProtectedStorage(&secrets);
 
@@ -270,7 +259,7 @@ int main(int argc, char **argv)
     timer.start();
     dc.getDBConfig();
     loop.exec();
-    const double updateSeconds = elapsedSeconds(timer);
+    const double updateSeconds = Bench::elapsedSeconds(timer);
     const bool ok = model.dbReady && model.localDBTables.size() == TABLES;
     server.close();
     if (!ok) {

@@ -6,6 +6,7 @@
 // Prints both throughputs and their ratio (app / curl). The app's time runs from getContent until the last
 // file's record is stored; the whole update (catalogue, the 0.5 s pause before the assets, the final popup)
 // is printed beside it.
+#include "BenchUtil.h"
 #include "Model.h"
 #include "controller/ContentController.h"
 #include "controller/StorageController.h"
@@ -83,7 +84,7 @@ double curlRun(const QString &base, const QStringList &names, const QString &out
     QElapsedTimer clock;
     clock.start();
     const int rc = QProcess::execute(QStringLiteral("curl"), args);
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double seconds = Bench::elapsedSeconds(clock);
     if (rc != 0) {
         std::fprintf(stderr, "curl failed with %d\n", rc);
         return -1;
@@ -106,7 +107,7 @@ double appRun(double *whole)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (filesDone < 0 && m.localFiles.size() == FILES)
-            filesDone = clock.nsecsElapsed() / 1e9;
+            filesDone = Bench::elapsedSeconds(clock);
         if (!cc.isUpdating())
             loop.quit();
     });
@@ -115,7 +116,7 @@ double appRun(double *whole)
     cc.getContent();
     poll.start(1);
     loop.exec();
-    *whole = clock.nsecsElapsed() / 1e9;
+    *whole = Bench::elapsedSeconds(clock);
     if (cc.hadErrors || m.localFiles.size() != FILES) {
         std::fprintf(stderr, "the update failed (%lld of %d files)\n",
                      static_cast<long long>(m.localFiles.size()), FILES);

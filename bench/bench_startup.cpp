@@ -1,6 +1,7 @@
 // Times the start-up up to the first screen shown on the stage (the entry created, the window shown, Main's
 // start-up sequence run and the first frame painted), with an empty store and with a configured store that
 // holds 1,000 lead references. Offscreen, in a temporary HOME with QStandardPaths' test mode.
+#include "BenchUtil.h"
 #include "Main.h"
 #include "Model.h"
 #include "Quintaro_Boothwise_v2.h"
@@ -15,8 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -50,7 +49,7 @@ Result run(const QString &storeFolder, int runs)
         // The first frame of the first screen.
         entry->window()->repaint();
         QCoreApplication::processEvents();
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = Bench::elapsedMs(t);
         times.append(ms);
         r.screen = entry->main()->nav->activeScreenID();
         entry.reset();
@@ -59,9 +58,8 @@ Result run(const QString &storeFolder, int runs)
         flush();
     }
     r.first = times.first();
-    std::sort(times.begin(), times.end());
-    r.median = times.at(times.size() / 2);
-    r.min = times.first();
+    r.median = Bench::median(times);
+    r.min = *std::min_element(times.begin(), times.end());
     return r;
 }
 
@@ -74,13 +72,9 @@ void print(const char *label, const Result &r, const QString &stage)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/boothwise-bench-XXXXXX"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::IsolatedHome home;
+    Bench::useOffscreenUnlessSet();
     BoothwiseApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     initEmbeddedResources();
 
     MemoryProtectedStorage secrets;
@@ -101,19 +95,8 @@ int main(int argc, char **argv)
     model.layout = XmlElement::parse(QByteArray("<layout><page><type>home</type></page></layout>"));
     storage.saveConfig();
     QList<LeadReference> refs;
-    for (int i = 0; i < 1000; ++i) {
-        LeadReference r;
-        r.id = QString::number(1700000000000LL + i);
-        r.name = QStringLiteral("Lead %1").arg(i + 1);
-        r.created = QStringLiteral("2023-11-14T22:13:20-00:00");
-        r.createdShort = QStringLiteral("14/11/2023 23:13");
-        r.fileURL = QStringLiteral("file:///leads/") + r.id + QStringLiteral(".xml");
-        r.status = QStringLiteral("local");
-        r.md5 = QStringLiteral("d41d8cd98f00b204e9800998ecf8427e");
-        r.overviewLine1 = QStringLiteral("Anna Example Acme Corporation");
-        r.overviewLine2 = QStringLiteral("anna@example.com");
-        refs.append(r);
-    }
+    for (int i = 0; i < 1000; ++i)
+        refs.append(Bench::sampleLeadReference(i, QStringLiteral("/leads")));
     model.leads->setItems(refs);
     model.setLeadSelected(-1);
     storage.saveStatus();

@@ -2,11 +2,13 @@
 // ratio to posting the same bytes with curl (one process, one connection) to the same server.
 // The upload waits 0.2 s before each lead and before each image by design; the figures are given with and
 // without those pauses. Runs in a temporary HOME with QStandardPaths' test mode, so no user data is touched.
+#include "BenchUtil.h"
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "platform/MemoryProtectedStorage.h"
+#include "support/DemoServer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,9 +16,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -53,50 +52,17 @@ QByteArray quoted(const QString &s)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/boothwise-bench-XXXXXX"));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::IsolatedHome home;
+    Bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
 
-    // The stand-in server on a free port.
-    QProcess server;
-    const QString binary =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-server/demo-server");
-    server.start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--store"),
-                          home.path() + QStringLiteral("/server-store")});
-    // Stopped on every way out.
-    struct Stop
-    {
-        QProcess &p;
-        ~Stop()
-        {
-            p.terminate();
-            if (!p.waitForFinished(5000))
-                p.kill();
-            p.waitForFinished(5000);
-        }
-    } stop{server};
-    int port = 0;
-    QByteArray out;
-    for (int tries = 0; tries < 100 && port == 0; ++tries) {
-        server.waitForReadyRead(100);
-        out += server.readAllStandardOutput();
-        const auto match =
-            QRegularExpression(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption)
-                .match(QString::fromUtf8(out));
-        if (match.hasMatch())
-            port = match.captured(1).toInt();
-        if (server.state() == QProcess::NotRunning)
-            break;
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "the stand-in server did not start (%s)\n", qPrintable(binary));
+    // The stand-in server on a free port, stopped on every way out.
+    DemoServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.errorText()));
         return 1;
     }
-    const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    const QString base = server.baseUrl();
 
     MemoryProtectedStorage secrets;
     StorageController &storage = StorageController::getInstance();
@@ -159,7 +125,7 @@ int main(int argc, char **argv)
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    const double appSeconds = t.nsecsElapsed() / 1e9;
+    const double appSeconds = Bench::elapsedSeconds(t);
     if (!m.leads->isEmpty()) {
         std::fprintf(stderr, "%d leads were not uploaded\n", m.leads->size());
         return 1;
@@ -178,7 +144,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
         return 1;
     }
-    const double curlSeconds = t.nsecsElapsed() / 1e9;
+    const double curlSeconds = Bench::elapsedSeconds(t);
 
     const double pauses = LEADS * (1 + IMAGES) * PAUSE;
     std::printf("%d leads, %d images of %lld KB each, %.1f MB in all\n", LEADS, IMAGES,

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 namespace {
+// The localised texts the popups show here; each reads "[key]", so a test can tell which one it sees.
 const QStringList KEYS{QStringLiteral("contentsLoading"),
                        QStringLiteral("error"),
                        QStringLiteral("contentConnectionError"),
@@ -35,15 +36,6 @@ const QStringList KEYS{QStringLiteral("contentsLoading"),
                        QStringLiteral("minutes"),
                        QStringLiteral("second"),
                        QStringLiteral("seconds")};
-
-// Each localised text reads "[key]", so a test can tell which one a popup shows.
-XmlElement testLocalization()
-{
-    QString xml = QStringLiteral("<localization>");
-    for (const QString &k : KEYS)
-        xml += QStringLiteral("<%1><res lang=\"en-GB\">[%1]</res></%1>").arg(k);
-    return XmlElement::parse(xml + QStringLiteral("</localization>"));
-}
 
 bool waitUntil(const std::function<bool()> &done, int limitMs = 60000)
 {
@@ -241,7 +233,7 @@ private slots:
         TestEnv::isolate();
         StorageController::getInstance().setProtectedStorage(&secrets);
         m.initFolders();
-        m.local = testLocalization();
+        m.local = TestEnv::keyLocalization(KEYS);
         m.appVersion = QStringLiteral("2.0.0");
         assets = new AssetStore(this);
         m.assets = assets;
@@ -823,7 +815,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(double, value);
         QFETCH(QString, expected);
-        m.local = testLocalization();
+        m.local = TestEnv::keyLocalization(KEYS);
         if (kind == u"speed")
             QCOMPARE(ContentController::speedText(qint64(value)), expected);
         else if (kind == u"time")

@@ -4,6 +4,7 @@
 #include "controller/StorageController.h"
 #include "platform/Http.h"
 #include "platform/Runtime.h"
+#include "support/DemoServer.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
 
@@ -12,10 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +21,7 @@
 
 namespace {
 
+// The localised texts the popups show here; each reads "[key]", so a test can tell which one it sees.
 const QStringList KEYS = {"error",
                           "dbload",
                           "dbProcessing",
@@ -31,15 +30,6 @@ const QStringList KEYS = {"error",
                           "configSuccessHeadline",
                           "configSuccessSubline",
                           "contentConnectionError"};
-
-// Each localised text reads "[key]", so the tests can tell which one a popup shows.
-XmlElement testLocalization()
-{
-    QString xml = QStringLiteral("<localization>");
-    for (const QString &k : KEYS)
-        xml += QStringLiteral("<%1><res lang=\"en-GB\">[%1]</res></%1>").arg(k);
-    return XmlElement::parse(xml + QStringLiteral("</localization>"));
-}
 
 // Runs a real event loop until `done` holds (QTRY_* would sleep between event batches, which makes a chain
 // of thousands of statements crawl). The time limit only bounds a hang.
@@ -291,39 +281,22 @@ class TestDatabaseController : public QObject
 
     // ---- the stand-in server ------------------------------------------------------------------------------
 
-    QProcess m_server;
-    QString m_base;
-    QNetworkAccessManager m_control;
+    DemoServer m_standIn;
 
+    // Started by the first test that needs it; it runs until the suite ends.
+    bool standInStarted() const { return m_standIn.port() != 0; }
     void startStandIn()
     {
-        if (!m_base.isEmpty())
+        if (standInStarted())
             return;
-        const QString binary = QStringLiteral(BOOTHWISE_BINARY_DIR "/tools/demo-server/demo-server");
-        QVERIFY2(QFileInfo::exists(binary), qPrintable(binary));
-        m_server.setProgram(binary);
-        m_server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--store"),
-                               TestEnv::home() + QStringLiteral("/server-store")});
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start();
-        QVERIFY(m_server.waitForStarted());
-        while (!m_server.canReadLine())
-            QVERIFY2(m_server.waitForReadyRead(30000), "no PORT line");
-        const QByteArray first = m_server.readLine().trimmed();
-        QVERIFY2(first.startsWith("PORT "), first.constData());
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(first.mid(5).toInt());
+        QVERIFY2(m_standIn.start(), qPrintable(m_standIn.errorText()));
     }
 
-    void control(const QString &what, const QList<QPair<QString, QString>> &form)
+    // One fault, for the next data reply only.
+    void faultNextDataReply(const QString &mode)
     {
-        QNetworkRequest request(QUrl(m_base + QStringLiteral("/_control/") + what));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        QNetworkReply *reply = m_control.post(request, Http::formEncode(form));
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(reply->isFinished() || done.wait(60000));
-        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        reply->deleteLater();
+        QVERIFY2(m_standIn.setFault(QStringLiteral("get_config_db.php:getdata"), mode, QString(), 1),
+                 qPrintable(m_standIn.errorText()));
     }
 
     // The app as the sample customer's user "anna" sees it, on the real wire.
@@ -331,7 +304,7 @@ class TestDatabaseController : public QObject
     {
         startStandIn();
         Http::getInstance().setManager(nullptr);
-        model().serverURL = m_base;
+        model().serverURL = m_standIn.baseUrl();
         model().user = QStringLiteral("anna");
         model().password = QString::fromLatin1(
             QCryptographicHash::hash(QByteArrayLiteral("fair2026"), QCryptographicHash::Sha256).toHex());
@@ -364,7 +337,7 @@ private slots:
         TestEnv::isolate();
         net = new FakeNetwork(this);
         Http::getInstance().setManager(net);
-        model().local = testLocalization();
+        model().local = TestEnv::keyLocalization(KEYS);
         model().serverURL = QStringLiteral("https://customer.example");
         model().user = QStringLiteral("anna b");
         model().password = QStringLiteral("ab12+%");
@@ -950,8 +923,7 @@ private slots:
     void integration_countMismatchKeepsStampAndNextUpdateRecovers()
     {
         useStandIn();
-        control("fault",
-                {{"endpoint", "get_config_db.php:getdata"}, {"mode", "count_mismatch"}, {"count", "1"}});
+        faultNextDataReply(QStringLiteral("count_mismatch"));
         model().dbReady = false;
         runUpdate();
         QCOMPARE(popupText(), QStringLiteral("[error]|DB verification error"));
@@ -971,7 +943,7 @@ private slots:
     void integration_badStatementRollsBackTheTable()
     {
         useStandIn();
-        control("fault", {{"endpoint", "get_config_db.php:getdata"}, {"mode", "bad_sql"}, {"count", "1"}});
+        faultNextDataReply(QStringLiteral("bad_sql"));
         runUpdate();
         QCOMPARE(dc().popup()->headline(), QStringLiteral("[error]"));
         QVERIFY(dc().popup()->subline().contains(QStringLiteral("no such table")));
@@ -1028,17 +1000,11 @@ private slots:
     void cleanup()
     {
         Http::getInstance().setManager(net);
-        if (!m_base.isEmpty())
-            control("reset", {});
+        if (standInStarted())
+            QVERIFY2(m_standIn.reset(), qPrintable(m_standIn.errorText()));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(30000);
-        }
-    }
+    void cleanupTestCase() { m_standIn.stop(); }
 };
 
 QTEST_MAIN(TestDatabaseController)

@@ -1,23 +1,7 @@
 #include "kit/AssetStore.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTimer>
-
-namespace {
-
-QString localPathOf(const QUrl &url)
-{
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    if (url.scheme() == QLatin1String("qrc"))
-        return QLatin1Char(':') + url.path();
-    if (url.scheme().isEmpty())
-        return url.path();
-    return {};
-}
-
-} // namespace
 
 AssetStore::AssetStore(QObject *parent) : QObject(parent) {}
 
@@ -110,24 +94,19 @@ void AssetStore::step(quint64 generation)
 
 bool AssetStore::loadFile(const Pending &file)
 {
-    const QString path = localPathOf(file.url);
+    const QString path = Kit::localPathOf(file.url);
     if (path.isEmpty()) {
         emit failed(
             file.name,
             QStringLiteral("Unsupported location %1").arg(file.url.toDisplayString(QUrl::RemoveQuery)));
         return false;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage img = reader.read();
-    if (img.isNull()) {
-        emit failed(
-            file.name,
-            QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), reader.errorString()));
+    QString error;
+    const Texture t = Kit::readTexture(path, &error);
+    if (t.isNull()) {
+        emit failed(file.name, QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), error));
         return false;
     }
-    Texture t;
-    t.pixmap = QPixmap::fromImage(img);
     m_textures.insert(file.name, t);
     return true;
 }

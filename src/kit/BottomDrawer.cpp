@@ -253,13 +253,7 @@ void BottomDrawer::touchBegan(QWidget *target)
 
 void BottomDrawer::watchParent()
 {
-    if (m_watchedParent == parentWidget())
-        return;
-    if (m_watchedParent)
-        m_watchedParent->removeEventFilter(this);
-    m_watchedParent = parentWidget();
-    if (m_watchedParent)
-        m_watchedParent->installEventFilter(this);
+    Kit::watchParent(this, m_watchedParent);
 }
 
 bool BottomDrawer::event(QEvent *e)

@@ -77,4 +77,16 @@ qreal effectiveAlpha(const QWidget *w)
     return a;
 }
 
+bool watchParent(QWidget *w, QPointer<QWidget> &watched)
+{
+    if (watched == w->parentWidget())
+        return false;
+    if (watched)
+        watched->removeEventFilter(w);
+    watched = w->parentWidget();
+    if (watched)
+        watched->installEventFilter(w);
+    return true;
+}
+
 } // namespace Kit

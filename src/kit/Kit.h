@@ -3,6 +3,7 @@
 #include "kit/StyleRegistry.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -73,4 +74,7 @@ void setScale(double s);
 qreal effectiveAlpha(const QWidget *w);
 qreal alpha(const QWidget *w);
 void setAlpha(QWidget *w, qreal alpha);
+// Moves `w`'s event filter from the widget in `watched` to `w`'s parent widget and keeps that in `watched`,
+// so `w` follows its parent's resizes wherever it is put. False when that parent is watched already.
+bool watchParent(QWidget *w, QPointer<QWidget> &watched);
 } // namespace Kit

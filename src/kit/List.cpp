@@ -167,14 +167,8 @@ void List::setItemRendererFactory(ItemRendererFactory factory)
 void List::setItemRendererInitializer(ItemRendererInitializer initializer)
 {
     m_initializer = std::move(initializer);
-    if (m_initializer) {
-        for (ListItemRenderer *r : std::as_const(m_active))
-            m_initializer(r);
-        for (ListItemRenderer *r : std::as_const(m_pool))
-            m_initializer(r);
-        if (m_measurer)
-            m_initializer(m_measurer);
-    }
+    if (m_initializer)
+        forEachRenderer(m_initializer);
     invalidateItemSizes();
 }
 
@@ -189,12 +183,7 @@ void List::setItemRendererStyleName(const QString &name)
         if (m_initializer)
             m_initializer(r);
     };
-    for (ListItemRenderer *r : std::as_const(m_active))
-        restyle(r);
-    for (ListItemRenderer *r : std::as_const(m_pool))
-        restyle(r);
-    if (m_measurer)
-        restyle(m_measurer);
+    forEachRenderer(restyle);
     invalidateItemSizes();
 }
 
@@ -268,6 +257,16 @@ void List::releaseRenderer(ListItemRenderer *row)
     m_pool.append(row);
 }
 
+void List::forEachRenderer(const std::function<void(ListItemRenderer *)> &fn) const
+{
+    for (ListItemRenderer *r : std::as_const(m_active))
+        fn(r);
+    for (ListItemRenderer *r : std::as_const(m_pool))
+        fn(r);
+    if (m_measurer)
+        fn(m_measurer);
+}
+
 void List::destroyRenderers()
 {
     auto drop = [](ListItemRenderer *r) {
@@ -275,12 +274,7 @@ void List::destroyRenderers()
         r->setOwner(nullptr);
         r->deleteLater();
     };
-    for (ListItemRenderer *r : std::as_const(m_active))
-        drop(r);
-    for (ListItemRenderer *r : std::as_const(m_pool))
-        drop(r);
-    if (m_measurer)
-        drop(m_measurer);
+    forEachRenderer(drop);
     m_active.clear();
     m_pool.clear();
     m_measurer = nullptr;

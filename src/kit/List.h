@@ -178,6 +178,8 @@ private:
     ListItemRenderer *measurer() const;
     void releaseRenderer(ListItemRenderer *row);
     void destroyRenderers();
+    // Every row the list has built: those on show, the spare ones, and the measuring row.
+    void forEachRenderer(const std::function<void(ListItemRenderer *)> &fn) const;
     void applyRowState(int index, ListItemRenderer *row);
     void setSelectionInternal(int index, bool notify);
     void setPressedIndex(int index);

@@ -29,14 +29,8 @@ ScreenNavigator::~ScreenNavigator()
 
 void ScreenNavigator::watchParent()
 {
-    if (m_watchedParent == parentWidget())
-        return;
-    if (m_watchedParent)
-        m_watchedParent->removeEventFilter(this);
-    m_watchedParent = parentWidget();
-    if (m_watchedParent)
-        m_watchedParent->installEventFilter(this);
-    fillParent();
+    if (Kit::watchParent(this, m_watchedParent))
+        fillParent();
 }
 
 void ScreenNavigator::fillParent()

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "kit/Kit.h"
-#include "kit/TextFormat.h"
-#include "kit/Texture.h"
-
-#include <optional>
+#include "kit/TextEditorBase.h"
 
 class QLineEdit;
 
@@ -16,28 +12,10 @@ class QLineEdit;
 // keyboards) and has no effect on a desktop keyboard. `maxChars` counts UTF-16 code units (QString::size())
 // and never cuts a surrogate pair in half: what does not fit of a typed or pasted text is dropped, and
 // setText() keeps the beginning. setFocus() and clearFocus() reach the editor (it is the focus proxy).
-class TextInput : public KitBase<QWidget>
+class TextInput : public TextEditorBase
 {
     Q_OBJECT
 public:
-    enum class ReturnKeyLabel
-    {
-        Default,
-        Done,
-        Go,
-        Next,
-        Search
-    };
-    Q_ENUM(ReturnKeyLabel)
-    enum class AutoCapitalize
-    {
-        None,
-        Words,
-        Sentences,
-        All
-    };
-    Q_ENUM(AutoCapitalize)
-
     explicit TextInput(QWidget *parent = nullptr);
     ~TextInput() override;
 
@@ -45,97 +23,23 @@ public:
 
     QString text() const;
     void setText(const QString &text);
-    QString prompt() const { return m_prompt; }
-    void setPrompt(const QString &prompt);
     bool displayAsPassword() const;
     void setDisplayAsPassword(bool masked);
-    ReturnKeyLabel returnKeyLabel() const { return m_returnKeyLabel; }
-    void setReturnKeyLabel(ReturnKeyLabel label);
-    AutoCapitalize autoCapitalize() const { return m_autoCapitalize; }
-    void setAutoCapitalize(AutoCapitalize mode);
     // 0: no limit.
-    int maxChars() const { return m_maxChars; }
     void setMaxChars(int maxChars);
     bool isEditable() const;
     void setEditable(bool editable);
-    // Names the control and its editor for assistive tools (the prompt serves until a name is set).
-    void setAccessibleName(const QString &name);
-
-    // Skins: the focused and disabled states fall back to the background skin.
-    void setBackgroundSkin(const Skin &skin);
-    void setBackgroundFocusedSkin(const Skin &skin);
-    void setBackgroundDisabledSkin(const Skin &skin);
-    Skin currentBackgroundSkin() const;
-
-    void setTextFormat(const TextFormat &format);
-    void setDisabledTextFormat(const TextFormat &format);
-    void setPromptFormat(const TextFormat &format);
-    void setDisabledPromptFormat(const TextFormat &format);
-    TextFormat currentTextFormat() const;
-    TextFormat currentPromptFormat() const;
-
-    void setPadding(qreal all);
-    void setPaddings(qreal top, qreal right, qreal bottom, qreal left);
-    void setPaddingTop(qreal v);
-    void setPaddingRight(qreal v);
-    void setPaddingBottom(qreal v);
-    void setPaddingLeft(qreal v);
-    qreal paddingTop() const { return m_padTop; }
-    qreal paddingRight() const { return m_padRight; }
-    qreal paddingBottom() const { return m_padBottom; }
-    qreal paddingLeft() const { return m_padLeft; }
-    // Space between the text and an icon beside it (inputs show no icon yet; kept for stylings).
-    void setGap(qreal gap) { m_gap = gap; }
-    qreal gap() const { return m_gap; }
-    // The size hint is at least the minimum size and, since an input takes touches only on its rectangle,
-    // at least the minimum touch size.
-    void setMinWidth(qreal w);
-    void setMinHeight(qreal h);
-    void setMinTouchWidth(qreal w);
-    void setMinTouchHeight(qreal h);
 
     QLineEdit *editor() const { return m_editor; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    void changed();
-    void enter();
-    void focusIn();
-    void focusOut();
-    // The platform's soft keyboard came up for, or went away from, this input while it has the focus.
-    void softKeyboardActivate();
-    void softKeyboardDeactivate();
-
 protected:
-    void styleChanged() override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void changeEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
+    bool isEditorEmpty() const override;
+    void setEditorEnterKeyType(Qt::EnterKeyType type) override;
+    Qt::InputMethodHints inputHints() const override;
+    QSizeF editorSizeHint() const override;
+    QSizeF editorMinimumSizeHint() const override;
+    void drawPrompt(QPainter &p) override;
 
 private:
-    void applyEditorLook();
-    void layoutEditor();
-    void onTextChanged(const QString &text);
-    void updateInputHints();
-    void updateKeyboardState(bool focused);
-
     QLineEdit *m_editor = nullptr;
-    QString m_prompt;
-    QString m_lastText;
-    QString m_accessibleName;
-    ReturnKeyLabel m_returnKeyLabel = ReturnKeyLabel::Default;
-    AutoCapitalize m_autoCapitalize = AutoCapitalize::Sentences;
-    int m_maxChars = 0;
-    bool m_keyboardShown = false;
-
-    std::optional<Skin> m_skin, m_focusedSkin, m_disabledSkin;
-    std::optional<TextFormat> m_format, m_disabledFormat, m_promptFormat, m_disabledPromptFormat;
-    qreal m_padTop = 0, m_padRight = 0, m_padBottom = 0, m_padLeft = 0;
-    qreal m_gap = 0;
-    qreal m_minWidth = 0, m_minHeight = 0, m_minTouchWidth = 0, m_minTouchHeight = 0;
-    qreal m_appliedAlpha = -1;
 };

@@ -1,7 +1,9 @@
 #include "kit/Texture.h"
 
 #include <QCache>
+#include <QImageReader>
 #include <QPainter>
+#include <QUrl>
 #include <qdrawutil.h>
 
 Texture Texture::withGrid(const QRect &g) const
@@ -137,6 +139,32 @@ QRectF fitRect(const QSizeF &source, const QRectF &target)
     const qreal s = qMin(target.width() / source.width(), target.height() / source.height());
     QSizeF size = source * s;
     return QRectF(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+QString localPathOf(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme() == QLatin1String("qrc"))
+        return QLatin1Char(':') + url.path();
+    if (url.scheme().isEmpty())
+        return url.path();
+    return {};
+}
+
+Texture readTexture(const QString &path, QString *error)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage img = reader.read();
+    Texture t;
+    if (img.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return t;
+    }
+    t.pixmap = QPixmap::fromImage(img);
+    return t;
 }
 
 } // namespace Kit

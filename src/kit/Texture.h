@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPainter;
+class QUrl;
 
 // A named image of the atlas or the asset store. Sizes are in texture pixels; `scale` says how large one
 // texture pixel is drawn (the theme draws atlas skins at SCALE).
@@ -61,4 +62,9 @@ void drawSkin(QPainter &p, const QRectF &target, const Skin &skin, qreal alpha =
 // Scales a texture to cover the target completely (cropping what overflows), keeping its aspect ratio.
 QRectF coverRect(const QSizeF &source, const QRectF &target);
 QRectF fitRect(const QSizeF &source, const QRectF &target);
+// Local path of a file, resource or plain path URL; empty for anything else.
+QString localPathOf(const QUrl &url);
+// Reads the image file at `path` (EXIF orientation applied); a null texture and the reader's error in
+// `error` when it cannot be read.
+Texture readTexture(const QString &path, QString *error);
 } // namespace Kit

@@ -63,4 +63,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
+XmlElement keyLocalization(const QStringList &keys)
+{
+    QString xml = QStringLiteral("<localization>");
+    for (const QString &k : keys)
+        xml += QStringLiteral("<%1><res lang=\"en-GB\">[%1]</res></%1>").arg(k);
+    return XmlElement::parse(xml + QStringLiteral("</localization>"));
+}
+
 } // namespace TestEnv
