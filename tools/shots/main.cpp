@@ -18,6 +18,8 @@
 #include "platform/Runtime.h"
 
 #include <QDir>
+#include <QFont>
+#include <QApplication>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -89,6 +91,12 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Boothwise"));
     QStandardPaths::setTestModeEnabled(true);
     initEmbeddedResources();
+    // Text formats without a family of their own draw in the application font: make that the embedded UI face.
+    if (const QString family = uiFontFamily(); !family.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamily(family);
+        QApplication::setFont(font);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
 
