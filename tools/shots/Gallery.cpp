@@ -374,10 +374,9 @@ void Gallery::lists()
     for (const auto &m : modes) {
         auto *spinner = new DateTimeSpinner();
         spinner->setEditingMode(m.mode);
-        page->add(QString::fromLatin1(m.caption), spinner);
-        settle();
-        // Given once styled and sized: a value set before that leaves the wheels on other rows.
+        // Given before the spinner is styled and sized, as a date field does.
         spinner->setValue(value);
+        page->add(QString::fromLatin1(m.caption), spinner);
     }
     save(QStringLiteral("lists"));
 }
