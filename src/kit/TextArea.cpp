@@ -224,11 +224,11 @@ bool TextArea::eventFilter(QObject *watched, QEvent *e)
                 return true;
             }
         } else if (e->type() == QEvent::FocusIn) {
-            update();
+            applyEditorLook();
             emit focusIn();
             updateKeyboardState(true);
         } else if (e->type() == QEvent::FocusOut) {
-            update();
+            applyEditorLook();
             updateKeyboardState(false);
             emit focusOut();
         }
@@ -311,10 +311,24 @@ void TextArea::setDisabledPromptFormat(const TextFormat &format)
     update();
 }
 
+void TextArea::setFocusedTextFormat(const TextFormat &format)
+{
+    m_focusedFormat = format;
+    applyEditorLook();
+}
+
+void TextArea::setFocusedPromptFormat(const TextFormat &format)
+{
+    m_focusedPromptFormat = format;
+    update();
+}
+
 TextFormat TextArea::currentTextFormat() const
 {
     if (!isEnabled() && m_disabledFormat)
         return *m_disabledFormat;
+    if (isEnabled() && m_focusedFormat && m_editor->hasFocus())
+        return *m_focusedFormat;
     if (m_format)
         return *m_format;
     TextFormat f(QString(), 18 * Kit::scale(), 0x222222);
@@ -327,6 +341,8 @@ TextFormat TextArea::currentPromptFormat() const
 {
     if (!isEnabled() && m_disabledPromptFormat)
         return *m_disabledPromptFormat;
+    if (isEnabled() && m_focusedPromptFormat && m_editor->hasFocus())
+        return *m_focusedPromptFormat;
     if (m_promptFormat)
         return *m_promptFormat;
     TextFormat f = currentTextFormat();

@@ -219,11 +219,11 @@ bool TextInput::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_editor) {
         if (e->type() == QEvent::FocusIn) {
-            update();
+            applyEditorLook();
             emit focusIn();
             updateKeyboardState(true);
         } else if (e->type() == QEvent::FocusOut) {
-            update();
+            applyEditorLook();
             updateKeyboardState(false);
             emit focusOut();
         }
@@ -306,10 +306,24 @@ void TextInput::setDisabledPromptFormat(const TextFormat &format)
     update();
 }
 
+void TextInput::setFocusedTextFormat(const TextFormat &format)
+{
+    m_focusedFormat = format;
+    applyEditorLook();
+}
+
+void TextInput::setFocusedPromptFormat(const TextFormat &format)
+{
+    m_focusedPromptFormat = format;
+    update();
+}
+
 TextFormat TextInput::currentTextFormat() const
 {
     if (!isEnabled() && m_disabledFormat)
         return *m_disabledFormat;
+    if (isEnabled() && m_focusedFormat && m_editor->hasFocus())
+        return *m_focusedFormat;
     if (m_format)
         return *m_format;
     TextFormat f(QString(), 18 * Kit::scale(), 0x222222);
@@ -322,6 +336,8 @@ TextFormat TextInput::currentPromptFormat() const
 {
     if (!isEnabled() && m_disabledPromptFormat)
         return *m_disabledPromptFormat;
+    if (isEnabled() && m_focusedPromptFormat && m_editor->hasFocus())
+        return *m_focusedPromptFormat;
     if (m_promptFormat)
         return *m_promptFormat;
     TextFormat f = currentTextFormat();
