@@ -5,8 +5,8 @@
 #include "platform/Runtime.h"
 #include "utils/Logger.h"
 
-#include <QFont>
 #include <QApplication>
+#include <QFont>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Boothwise"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BOOTHWISE_VERSION));
     initEmbeddedResources();
-    // Text formats without a family of their own draw in the application font: make that the embedded UI face.
+    // Text formats without a family draw in the application font: make that the embedded UI face.
     if (const QString family = uiFontFamily(); !family.isEmpty()) {
         QFont font = QApplication::font();
         font.setFamily(family);

@@ -322,7 +322,9 @@ private slots:
         Input in(multiLine);
         const TextFormat text(QString(), 28, 0x000000), focusedText(QString(), 28, 0xFFFFFF);
         const TextFormat prompt(QString(), 28, 0x9A9A9A), focusedPrompt(QString(), 28, 0xB4C3D0);
-        auto current = [&in] { return in.line ? in.line->currentTextFormat() : in.area->currentTextFormat(); };
+        auto current = [&in] {
+            return in.line ? in.line->currentTextFormat() : in.area->currentTextFormat();
+        };
         auto currentPrompt = [&in] {
             return in.line ? in.line->currentPromptFormat() : in.area->currentPromptFormat();
         };
@@ -339,7 +341,9 @@ private slots:
         }
         showActive(in.host.get());
         in.widget()->clearFocus();
-        auto editorText = [&in] { return in.editor()->palette().color(QPalette::Active, QPalette::Text).rgb(); };
+        auto editorText = [&in] {
+            return in.editor()->palette().color(QPalette::Active, QPalette::Text).rgb();
+        };
         QCOMPARE(current(), text);
         QCOMPARE(currentPrompt(), prompt);
         QCOMPARE(editorText(), QColor(Qt::black).rgb());

@@ -929,9 +929,10 @@ private slots:
             for (SpinnerList *l : spinner->lists()) {
                 const int sel = l->selectedIndex();
                 QVERIFY2(sel >= 0, when);
-                QVERIFY2(l->itemRendererAt(sel), qPrintable(QStringLiteral("%1: %2 row %3 not on show")
-                                                                 .arg(when, l->accessibleName())
-                                                                 .arg(sel)));
+                QVERIFY2(
+                    l->itemRendererAt(sel),
+                    qPrintable(
+                        QStringLiteral("%1: %2 row %3 not on show").arg(when, l->accessibleName()).arg(sel)));
                 QVERIFY2(qAbs(l->itemRect(sel).center().y() - l->rect().center().y()) <= 1,
                          qPrintable(QStringLiteral("%1: %2 row %3 off the band")
                                         .arg(when, l->accessibleName())

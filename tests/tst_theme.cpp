@@ -648,7 +648,8 @@ void TestTheme::disabled_buttonsAndSwitchesDrawLabelAndIconAtHalfOpacity()
     QFETCH(QString, name);
     auto b = styled<Button>(name.isEmpty() ? QStringList() : QStringList{name});
     // Owners give the icon after styling.
-    b->setDefaultIcon(Skin::image(m_atlas.getTexture(QStringLiteral("icon_upload_128")), m_theme->COLOR_EDITOR_ICON));
+    b->setDefaultIcon(
+        Skin::image(m_atlas.getTexture(QStringLiteral("icon_upload_128")), m_theme->COLOR_EDITOR_ICON));
     const Skin normalSkin = b->currentSkin();
     QCOMPARE(b->currentLabelAlpha(), 1.0);
     QCOMPARE(b->currentIcon().alpha, 1.0);
@@ -851,8 +852,9 @@ void TestTheme::input_focusedTextStaysReadableOnTheFocusedColour()
     QCOMPARE(plain->currentTextFormat().color, m_theme->COLOR_EDITOR_TEXT);
 
     // A configured light focus colour keeps the configured text colour.
-    Model::getInstance().colors = doc("<colors><COLOR_EDITOR_FIELD_SELECTED>#DDEEFF</COLOR_EDITOR_FIELD_SELECTED>"
-                                      "<COLOR_EDITOR_TEXT>#222222</COLOR_EDITOR_TEXT></colors>");
+    Model::getInstance().colors =
+        doc("<colors><COLOR_EDITOR_FIELD_SELECTED>#DDEEFF</COLOR_EDITOR_FIELD_SELECTED>"
+            "<COLOR_EDITOR_TEXT>#222222</COLOR_EDITOR_TEXT></colors>");
     m_theme->parseXMLColors();
     auto *later = new TextInput(&window);
     later->move(0, 400);
