@@ -6,6 +6,7 @@
 #include "kit/List.h" // PickerList.h needs the complete List
 #include "kit/Panel.h"
 #include "kit/PickerList.h"
+#include "kit/SpinnerList.h"
 #include "kit/ToggleSwitch.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Runtime.h"
@@ -314,4 +315,12 @@ void Theme::initializeStyleProviders()
     r.add(QStringLiteral("DefaultListItemRenderer"), QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME),
           fn(&Theme::dateTimeSpinnerListItemRendererStyles));
     r.add(QStringLiteral("TextInput"), INPUT_DROPDOWN_SEARCH, fn(&Theme::setDropdownSearchInputStyles));
+
+    // The kit's other controls in the theme's colours: text areas like text inputs, plain list rows like
+    // the rows of a picker's list, spinner rows on the spinner's band, toggle buttons like field buttons.
+    r.setDefault(QStringLiteral("TextArea"), fn(&Theme::textAreaInitializer));
+    r.setDefault(QStringLiteral("DefaultListItemRenderer"), fn(&Theme::listItemRendererInitializer));
+    r.add(QStringLiteral("DefaultListItemRenderer"), QString(SpinnerList::ITEM_RENDERER_STYLE_NAME),
+          fn(&Theme::spinnerListItemRendererInitializer));
+    r.setDefault(QStringLiteral("ToggleButton"), fn(&Theme::toggleButtonInitializer));
 }

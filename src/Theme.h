@@ -262,6 +262,11 @@ public:
     void dateTimeSpinnerListItemRendererStyles(QWidget *w);
     void inputInitializer(QWidget *w);
     void setDropdownSearchInputStyles(QWidget *w);
+    // The look of kit controls that have no styling of their own above, in the theme's colours.
+    void textAreaInitializer(QWidget *w);
+    void listItemRendererInitializer(QWidget *w);
+    void spinnerListItemRendererInitializer(QWidget *w);
+    void toggleButtonInitializer(QWidget *w);
     void contentItemInitializer(QWidget *w);
     void contentHeadlineInitializer(QWidget *w);
     void contentHeadlineCenterInitializer(QWidget *w);
@@ -339,6 +344,9 @@ private:
     Skin inputBg(std::optional<quint32> tint, qreal alpha = 1.0) const;
     Skin threeSlice(const QString &name, quint32 tint) const;
     Skin image(const QString &name, std::optional<quint32> tint, qreal alpha = 1.0) const;
+    // Typed text and prompt formats that read on the focused input background.
+    TextFormat focusedInputTextFormat() const;
+    TextFormat focusedInputPromptFormat() const;
     // Gives a list row its bottom divider: a plain rectangle 2 high in `color`.
     void setBorderBottomSkin(QWidget *row, quint32 color) const;
     qreal s(qreal designUnits) const { return designUnits * m_scale; }

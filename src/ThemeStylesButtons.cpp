@@ -12,6 +12,13 @@ Button *asButton(QWidget *w)
 {
     return qobject_cast<Button *>(w);
 }
+
+// A disabled label or icon is drawn at half opacity (on the normal skin).
+void dimWhenDisabled(Button *b)
+{
+    b->setDisabledLabelAlpha(0.5);
+    b->setDisabledIconAlpha(0.5);
+}
 } // namespace
 
 void Theme::buttonInitializer(QWidget *w)
@@ -25,6 +32,7 @@ void Theme::buttonInitializer(QWidget *w)
     b->setPadding(s(12));
     b->setGap(s(8));
     b->setMinHeight(s(96));
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonFieldInitializer(QWidget *w)
@@ -38,6 +46,7 @@ void Theme::buttonFieldInitializer(QWidget *w)
     b->setPadding(s(12));
     b->setGap(s(8));
     b->setMinHeight(s(96));
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonDeleteInitializer(QWidget *w)
@@ -51,6 +60,7 @@ void Theme::buttonDeleteInitializer(QWidget *w)
     b->setPadding(s(12));
     b->setGap(s(8));
     b->setMinHeight(s(96));
+    dimWhenDisabled(b);
 }
 
 namespace {
@@ -74,6 +84,7 @@ void Theme::buttonHeaderInitializer(QWidget *w)
     b->setPadding(s(12));
     b->setGap(s(12));
     b->setIconPosition(Button::IconPosition::Right);
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonHeaderBackInitializer(QWidget *w)
@@ -85,6 +96,7 @@ void Theme::buttonHeaderBackInitializer(QWidget *w)
     b->setPadding(s(12));
     b->setGap(0);
     b->setIconPosition(Button::IconPosition::Left);
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonSpecialInitializer(QWidget *w)
@@ -94,6 +106,7 @@ void Theme::buttonSpecialInitializer(QWidget *w)
         return;
     labelOnly(b, buttonSpecialTextFormat);
     b->setGap(s(20));
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonSpecialPaddingInitializer(QWidget *w)
@@ -104,6 +117,7 @@ void Theme::buttonSpecialPaddingInitializer(QWidget *w)
     labelOnly(b, buttonSpecialTextFormat);
     b->setPaddingTop(s(64));
     b->setGap(s(20));
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonSketchInitializer(QWidget *)
@@ -131,6 +145,7 @@ void Theme::buttonEditorNextInitializer(QWidget *w)
     b->setPaddingBottom(s(24));
     b->setGap(s(8));
     b->setIconPosition(Button::IconPosition::Top);
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonDateField(QWidget *w)
@@ -158,6 +173,7 @@ void Theme::buttonEditorTextLinkInitializer(QWidget *w)
     b->setTextFormat(editorLinkTextFormat);
     // Negative on purpose: the link text reaches into the right margin.
     b->setPaddingRight(s(-8));
+    dimWhenDisabled(b);
 }
 
 void Theme::buttonBarButtonInitializer(QWidget *w)
@@ -172,6 +188,7 @@ void Theme::buttonBarButtonInitializer(QWidget *w)
     b->setPadding(s(12));
     b->setGap(0);
     b->setIconPosition(Button::IconPosition::Top);
+    dimWhenDisabled(b);
 }
 
 void Theme::checkInitializer(QWidget *w)
@@ -247,6 +264,23 @@ void compactLabel(QWidget *w, qreal leading)
     t->setLabelLeading(leading);
 }
 } // namespace
+
+void Theme::toggleButtonInitializer(QWidget *w)
+{
+    auto *t = qobject_cast<ToggleButton *>(w);
+    if (!t)
+        return;
+    // A field button that takes the selection colour of the tabs when selected.
+    t->setDefaultSkin(buttonBg(COLOR_BUTTON_FIELD_BG));
+    t->setSelectedSkin(buttonBg(COLOR_EDITOR_TAB_BG_SELECTED));
+    t->setTextFormat(buttonFieldTextFormat);
+    t->setSelectedTextFormat(editorTabLargeSelectedTextFormat);
+    t->setPadding(s(12));
+    t->setGap(s(8));
+    t->setMinSize(s(88), s(88));
+    t->setMinTouchSize(s(88), s(88));
+    dimWhenDisabled(t);
+}
 
 void Theme::tabMainInitializer(QWidget *w)
 {

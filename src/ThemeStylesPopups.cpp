@@ -16,8 +16,11 @@
 #include "kit/PopUpManager.h"
 #include "kit/Quad.h"
 #include "kit/SpinnerList.h"
+#include "kit/TextArea.h"
 #include "kit/TextInput.h"
 #include "kit/ToggleSwitch.h"
+
+#include <cmath>
 
 void Theme::initPopUpManager()
 {
@@ -150,6 +153,8 @@ void Theme::toggleSwitchInitializer(QWidget *w)
     // The switch always has both tracks; on and off texts sit vertically centred beside the thumb.
     t->setOnTextFormat(editorTextFormat);
     t->setOffTextFormat(editorTextFormat);
+    // A disabled label is drawn at half opacity, and so is the thumb that stands for the switch's state.
+    t->setDisabledLabelAlpha(0.5);
 }
 
 void Theme::toggleSwitchThumbInitializer(QWidget *w)
@@ -158,6 +163,7 @@ void Theme::toggleSwitchThumbInitializer(QWidget *w)
     if (!b)
         return;
     b->setDefaultSkin(buttonBg(COLOR_EDITOR_ICON));
+    b->setDisabledSkin(buttonBg(COLOR_EDITOR_ICON, 0.5));
     b->setMinSize(s(60), s(60));
 }
 
@@ -186,11 +192,29 @@ void Theme::setSpinnerListStyle(QWidget *w)
     l->setItemRendererStyleName(QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME));
 }
 
+void Theme::spinnerListItemRendererInitializer(QWidget *w)
+{
+    auto *r = qobject_cast<DefaultListItemRenderer *>(w);
+    if (!r)
+        return;
+    // No skins: the spinner's selection band marks the row in the middle.
+    r->setDefaultSkin(Skin::none());
+    r->setSelectedSkin(Skin::none());
+    r->setDownSkin(Skin::none());
+    // One format in both states: the wheels' widths are measured with it.
+    r->setTextFormat(listMediumTextFormat);
+    r->setSelectedTextFormat(listMediumTextFormat);
+    r->setDisabledTextFormat(disabledTextFormat());
+    r->setHorizontalAlign(Qt::AlignHCenter);
+    r->setPaddings(s(12), s(16), s(12), s(16));
+}
+
 void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
 {
     auto *r = qobject_cast<DefaultListItemRenderer *>(w);
     if (!r)
         return;
+    spinnerListItemRendererInitializer(w);
     r->setAccessoryPosition(DefaultListItemRenderer::Position::Left);
     const qreal gutter = smallGutterSize();
     r->setGap(gutter);
@@ -203,8 +227,9 @@ void Theme::dateTimeSpinnerListItemRendererStyles(QWidget *w)
 }
 
 namespace {
-void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize,
-                 int gridSize)
+// Text inputs and text areas take the same settings.
+template<typename Input>
+void inputCommon(Input *t, const Theme &theme, qreal scale, quint32 textColor, int controlSize, int gridSize)
 {
     t->setMinWidth(controlSize);
     t->setMinHeight(controlSize);
@@ -218,6 +243,59 @@ void inputCommon(TextInput *t, const Theme &theme, qreal scale, quint32 textColo
 }
 } // namespace
 
+namespace {
+// Relative luminance of an sRGB colour (0 black .. 1 white).
+qreal luminance(quint32 rgb)
+{
+    auto channel = [](int v) {
+        const qreal c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(int((rgb >> 16) & 0xFF)) + 0.7152 * channel(int((rgb >> 8) & 0xFF)) +
+           0.0722 * channel(int(rgb & 0xFF));
+}
+
+qreal contrast(quint32 a, quint32 b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// `preferred` where it reads on `background` (contrast 4.5:1), else black or white, whichever reads better.
+quint32 readableOn(quint32 background, quint32 preferred)
+{
+    if (contrast(background, preferred) >= 4.5)
+        return preferred & 0xFFFFFFu;
+    return contrast(background, 0xFFFFFF) >= contrast(background, 0x000000) ? 0xFFFFFFu : 0x000000u;
+}
+
+quint32 mix(quint32 a, quint32 b, qreal t)
+{
+    auto ch = [&](int shift) {
+        const int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);
+        return quint32(qRound(ca + (cb - ca) * t)) << shift;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+} // namespace
+
+TextFormat Theme::focusedInputTextFormat() const
+{
+    // The focused background is the dark selection colour by default; black typed text would vanish on it.
+    return TextFormat(QStringLiteral("Helvetica"), 28 * m_scale,
+                      readableOn(COLOR_EDITOR_FIELD_SELECTED & 0xFFFFFFu, COLOR_EDITOR_TEXT));
+}
+
+TextFormat Theme::focusedInputPromptFormat() const
+{
+    // The prompt is the typed text's colour toned towards the background, as the grey prompt is on the
+    // light field.
+    TextFormat f = lightTextFormat();
+    const quint32 bg = COLOR_EDITOR_FIELD_SELECTED & 0xFFFFFFu;
+    f.color = mix(focusedInputTextFormat().color, bg, 0.3);
+    return f;
+}
+
 void Theme::inputInitializer(QWidget *w)
 {
     auto *t = qobject_cast<TextInput *>(w);
@@ -227,6 +305,21 @@ void Theme::inputInitializer(QWidget *w)
     t->setBackgroundFocusedSkin(inputBg(COLOR_EDITOR_FIELD_SELECTED));
     inputCommon(t, *this, m_scale, COLOR_EDITOR_TEXT, controlSize(), gridSize());
     t->setDisabledPromptFormat(disabledTextFormat());
+    t->setFocusedTextFormat(focusedInputTextFormat());
+    t->setFocusedPromptFormat(focusedInputPromptFormat());
+}
+
+void Theme::textAreaInitializer(QWidget *w)
+{
+    auto *t = qobject_cast<TextArea *>(w);
+    if (!t)
+        return;
+    t->setBackgroundSkin(inputBg(COLOR_EDITOR_FIELD));
+    t->setBackgroundFocusedSkin(inputBg(COLOR_EDITOR_FIELD_SELECTED));
+    inputCommon(t, *this, m_scale, COLOR_EDITOR_TEXT, controlSize(), gridSize());
+    t->setDisabledPromptFormat(disabledTextFormat());
+    t->setFocusedTextFormat(focusedInputTextFormat());
+    t->setFocusedPromptFormat(focusedInputPromptFormat());
 }
 
 void Theme::setDropdownSearchInputStyles(QWidget *w)
@@ -279,6 +372,28 @@ void Theme::pickerListItemRendererInitializer(QWidget *w)
     r->setIconPosition(DefaultListItemRenderer::Position::Right);
     r->setAccessoryGap(DefaultListItemRenderer::INFINITE_GAP);
     r->setAccessoryPosition(DefaultListItemRenderer::Position::Right);
+    rowMinSizes(r, m_scale);
+}
+
+void Theme::listItemRendererInitializer(QWidget *w)
+{
+    auto *r = qobject_cast<DefaultListItemRenderer *>(w);
+    if (!r)
+        return;
+    // The rows of a picker's list without their divider.
+    r->setDefaultSkin(Skin::color(COLOR_POPUP_LIST_ITEM_BG));
+    r->setSelectedSkin(Skin::color(COLOR_POPUP_LIST_ITEM_BG_SELECTED));
+    r->setDownSkin(Skin::color(COLOR_POPUP_LIST_ITEM_BG_SELECTED));
+    r->setTextFormat(listMediumTextFormat);
+    r->setSelectedTextFormat(listMediumSelectedTextFormat);
+    r->setDisabledTextFormat(disabledTextFormat());
+    r->setAccessoryTextFormat(listSmallTextFormat);
+    r->setAccessorySelectedTextFormat(listSmallSelectedTextFormat);
+    r->setHorizontalAlign(Qt::AlignLeft);
+    r->setPaddings(s(8), s(24), s(8), s(24));
+    r->setGap(smallGutterSize());
+    r->setAccessoryGap(DefaultListItemRenderer::INFINITE_GAP);
+    r->setMinAccessoryGap(smallGutterSize());
     rowMinSizes(r, m_scale);
 }
 
@@ -373,10 +488,10 @@ void Theme::buttonPickerInitializer(QWidget *w)
     b->setDefaultIcon(image(QStringLiteral("button_picker_icon"), COLOR_EDITOR_ICON));
     b->setDisabledIcon(image(QStringLiteral("button_picker_icon"), COLOR_EDITOR_ICON, 0.5));
     b->setIconPosition(Button::IconPosition::Right);
-    // The label belongs at the left edge and the arrow at the right one; the button has no gap that
-    // spreads them, so the label starts at the left and the arrow follows it.
+    // Unbounded: the label at the left edge, the arrow at the right one.
     b->setHorizontalAlign(Qt::AlignLeft);
-    b->setGap(smallGutterSize());
+    b->setGap(Button::INFINITE_GAP);
+    b->setMinGap(smallGutterSize());
     b->setPadding(s(16));
     b->setMinSize(s(64), s(64));
 }
@@ -392,4 +507,6 @@ void Theme::ocrPickerInitializer(QWidget *w)
     b->setGap(s(8));
     b->setPadding(s(12));
     b->setMinHeight(s(96));
+    b->setDisabledLabelAlpha(0.5);
+    b->setDisabledIconAlpha(0.5);
 }

@@ -5,6 +5,8 @@
 #include "platform/Runtime.h"
 #include "utils/Logger.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -15,6 +17,12 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Boothwise"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BOOTHWISE_VERSION));
     initEmbeddedResources();
+    // Text formats without a family draw in the application font: make that the embedded UI face.
+    if (const QString family = uiFontFamily(); !family.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamily(family);
+        QApplication::setFont(font);
+    }
 
     Runtime &runtime = Runtime::getInstance();
     const Runtime::Arguments arguments = Runtime::parseArguments(app.arguments());

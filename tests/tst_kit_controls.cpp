@@ -2,6 +2,7 @@
 #include "kit/ButtonGroup.h"
 #include "kit/Check.h"
 #include "kit/KitRender.h"
+#include "kit/Label.h"
 #include "kit/Radio.h"
 #include "kit/StyleRegistry.h"
 #include "kit/TabBar.h"
@@ -65,6 +66,9 @@ private slots:
     void button_fallbackLookOnlyWithoutAnyStyling();
     void button_disabledStateUsesDisabledLabelAndIcon();
     void button_labelWrapsAndGrowsInHeight();
+    void button_infiniteGapSpreadsLabelAndIconToTheEnds_data();
+    void button_infiniteGapSpreadsLabelAndIconToTheEnds();
+    void button_disabledIconAlphaDimsTheNormalIcon();
 
     void toggleButton_changedForTapAndCodeButNotForSameValue();
     void styling_eachClassUsesItsOwnEntry();
@@ -90,6 +94,7 @@ private slots:
     void toggleSwitch_tapMovesThumbToTheOtherEnd();
     void toggleSwitch_partsCarryFixedStyleNames();
     void toggleSwitch_slidingThumbEndsAtTarget();
+    void toggleSwitch_disabledTextsDrawAtTheirDisabledAlpha();
 
 private:
     StyleRegistry m_registry;
@@ -349,6 +354,73 @@ void TestKitControls::button_labelWrapsAndGrowsInHeight()
     // A negative leading pulls the lines together.
     b.setLabelLeading(-4);
     QVERIFY(b.heightForWidth(80) < narrow);
+}
+
+void TestKitControls::button_infiniteGapSpreadsLabelAndIconToTheEnds_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::newRow("icon right") << int(Button::IconPosition::Right);
+    QTest::newRow("icon left") << int(Button::IconPosition::Left);
+    QTest::newRow("icon top") << int(Button::IconPosition::Top);
+}
+
+void TestKitControls::button_infiniteGapSpreadsLabelAndIconToTheEnds()
+{
+    QFETCH(int, position);
+    Button b(QStringLiteral("Trade fair visitor"));
+    b.setDefaultIcon(Skin::color(0x00FF00));
+    b.setIconSize(QSizeF(24, 24));
+    b.setIconPosition(Button::IconPosition(position));
+    b.setHorizontalAlign(Qt::AlignLeft);
+    b.setPaddings(10, 16, 10, 16);
+    b.setGap(Button::INFINITE_GAP);
+    b.setMinGap(8);
+    QVERIFY(b.hasInfiniteGap());
+    // The natural size counts the least gap, so layouts get a finite size.
+    const QSizeF label = b.measureLabel();
+    const QSize hint = b.sizeHint();
+    if (Button::IconPosition(position) == Button::IconPosition::Top)
+        QCOMPARE(hint.height(), qCeil(20 + 24 + 8 + label.height()));
+    else
+        QCOMPARE(hint.width(), qCeil(32 + 24 + 8 + label.width()));
+
+    b.resize(400, 160);
+    const Button::Layout l = b.layoutContent(QRectF(b.rect()));
+    auto near = [](qreal a, qreal e) { return qAbs(a - e) <= 0.5; };
+    switch (Button::IconPosition(position)) {
+    case Button::IconPosition::Right:
+        QVERIFY(near(l.label.left(), 16));
+        QVERIFY(near(l.icon.right(), 400 - 16));
+        break;
+    case Button::IconPosition::Left:
+        QVERIFY(near(l.icon.left(), 16));
+        QVERIFY(near(l.label.right(), 400 - 16));
+        break;
+    default:
+        QVERIFY(near(l.icon.top(), 10));
+        QVERIFY(near(l.label.bottom(), 160 - 10));
+        break;
+    }
+    // Too narrow for both: they keep the least gap rather than overlapping.
+    b.resize(hint.width() - 40, hint.height());
+    const Button::Layout tight = b.layoutContent(QRectF(b.rect()));
+    if (Button::IconPosition(position) == Button::IconPosition::Right)
+        QVERIFY(tight.icon.left() - tight.label.right() >= 8 - 0.5);
+}
+
+void TestKitControls::button_disabledIconAlphaDimsTheNormalIcon()
+{
+    Button b(QStringLiteral("Choose"));
+    b.setDefaultIcon(Skin::color(0x00FF00));
+    b.setDisabledIconAlpha(0.5);
+    QCOMPARE(b.currentIcon().alpha, 1.0);
+    b.setEnabled(false);
+    QCOMPARE(b.currentIcon().alpha, 0.5);
+    QCOMPARE(b.currentIcon().fill, QColor(0x00FF00));
+    // A disabled icon of its own wins.
+    b.setDisabledIcon(Skin::color(0x0000FF));
+    QCOMPARE(b.currentIcon().alpha, 1.0);
+    QCOMPARE(b.currentIcon().fill, QColor(0x0000FF));
 }
 
 void TestKitControls::toggleButton_changedForTapAndCodeButNotForSameValue()
@@ -746,6 +818,30 @@ void TestKitControls::toggleSwitch_tapMovesThumbToTheOtherEnd()
     s.setSelected(false);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(s.thumb()->x(), 0);
+}
+
+void TestKitControls::toggleSwitch_disabledTextsDrawAtTheirDisabledAlpha()
+{
+    ToggleSwitch s;
+    s.ensureInitialized();
+    s.setDisabledLabelAlpha(0.5);
+    const QList<Label *> texts = s.findChildren<Label *>();
+    QCOMPARE(texts.size(), 2);
+    for (Label *l : texts)
+        QCOMPARE(Kit::effectiveAlpha(l), 1.0);
+    s.setEnabled(false);
+    for (Label *l : texts)
+        QCOMPARE(Kit::effectiveAlpha(l), 0.5);
+    s.setEnabled(true);
+    for (Label *l : texts)
+        QCOMPARE(Kit::effectiveAlpha(l), 1.0);
+    // A switch inside a disabled form is disabled too.
+    QWidget form;
+    s.setParent(&form);
+    form.setEnabled(false);
+    for (Label *l : texts)
+        QCOMPARE(Kit::effectiveAlpha(l), 0.5);
+    s.setParent(nullptr);
 }
 
 void TestKitControls::toggleSwitch_partsCarryFixedStyleNames()

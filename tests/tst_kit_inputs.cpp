@@ -307,6 +307,56 @@ private slots:
         QCOMPARE(input.currentPromptFormat(), text);
     }
 
+    void focusedFormats_applyOnlyWhileFocused_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("TextInput") << false;
+        QTest::newRow("TextArea") << true;
+    }
+
+    // A dark focused skin needs light text: the focused formats replace the normal ones only while the
+    // control has the focus, in the editor's colour as well as in the prompt.
+    void focusedFormats_applyOnlyWhileFocused()
+    {
+        QFETCH(bool, multiLine);
+        Input in(multiLine);
+        const TextFormat text(QString(), 28, 0x000000), focusedText(QString(), 28, 0xFFFFFF);
+        const TextFormat prompt(QString(), 28, 0x9A9A9A), focusedPrompt(QString(), 28, 0xB4C3D0);
+        auto current = [&in] {
+            return in.line ? in.line->currentTextFormat() : in.area->currentTextFormat();
+        };
+        auto currentPrompt = [&in] {
+            return in.line ? in.line->currentPromptFormat() : in.area->currentPromptFormat();
+        };
+        if (in.line) {
+            in.line->setTextFormat(text);
+            in.line->setPromptFormat(prompt);
+            in.line->setFocusedTextFormat(focusedText);
+            in.line->setFocusedPromptFormat(focusedPrompt);
+        } else {
+            in.area->setTextFormat(text);
+            in.area->setPromptFormat(prompt);
+            in.area->setFocusedTextFormat(focusedText);
+            in.area->setFocusedPromptFormat(focusedPrompt);
+        }
+        showActive(in.host.get());
+        in.widget()->clearFocus();
+        auto editorText = [&in] {
+            return in.editor()->palette().color(QPalette::Active, QPalette::Text).rgb();
+        };
+        QCOMPARE(current(), text);
+        QCOMPARE(currentPrompt(), prompt);
+        QCOMPARE(editorText(), QColor(Qt::black).rgb());
+        in.widget()->setFocus();
+        QVERIFY(in.editor()->hasFocus());
+        QCOMPARE(current(), focusedText);
+        QCOMPARE(currentPrompt(), focusedPrompt);
+        QCOMPARE(editorText(), QColor(0xFFFFFF).rgb());
+        in.widget()->clearFocus();
+        QCOMPARE(current(), text);
+        QCOMPARE(editorText(), QColor(Qt::black).rgb());
+    }
+
     void textInput_passwordMasksOnlyTheDisplay()
     {
         TextInput input;

@@ -1,5 +1,9 @@
 #include "kit/Label.h"
 #include "kit/StyleRegistry.h"
+#include "platform/EmbeddedResources.h"
+
+#include <QApplication>
+#include <QFontInfo>
 
 #include <QAccessible>
 #include <QTest>
@@ -73,6 +77,7 @@ private slots:
     void rendererFactory_keepsSettingsAndCanTakeTouches();
     void styling_byNameAtInitAndAgainWhenNamesChange();
     void accessibleName_isTheShownText();
+    void emptyFamily_resolvesToTheApplicationFontNotAFallbackFace();
 
 private:
     StyleRegistry m_registry;
@@ -304,6 +309,29 @@ void TestKitLabel::accessibleName_isTheShownText()
     QVERIFY(iface);
     QCOMPARE(iface->role(), QAccessible::StaticText);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Tom & Jerry"));
+}
+
+void TestKitLabel::emptyFamily_resolvesToTheApplicationFontNotAFallbackFace()
+{
+    initEmbeddedResources();
+    const QString ui = uiFontFamily();
+    QVERIFY(!ui.isEmpty());
+    const QFont before = QApplication::font();
+    QFont appFont = before;
+    appFont.setFamily(ui);
+    QApplication::setFont(appFont);
+
+    TextFormat plain(QString(), 21.5, 0x333333, QFont::Bold);
+    const QFont f = plain.font();
+    QCOMPARE(QFontInfo(f).family(), QFontInfo(appFont).family());
+    QCOMPARE(QFontInfo(f).family(), ui);
+    // Size and weight still come from the format, not from the application font.
+    QCOMPARE(f.weight(), QFont::Bold);
+    QCOMPARE(f.pointSizeF(), 21.5 * 72.0 / 96.0);
+    // A named family is kept.
+    QCOMPARE(TextFormat(QStringLiteral("DejaVu Sans"), 12, 0).font().family(), QStringLiteral("DejaVu Sans"));
+
+    QApplication::setFont(before);
 }
 
 QTEST_MAIN(TestKitLabel)

@@ -896,6 +896,60 @@ private slots:
         QCOMPARE(spinner.value().date(), QDate(2024, 6, 1));
     }
 
+    // A value given before the spinner is styled and sized: styling makes the rows taller and the layout
+    // gives the lists their height afterwards; each wheel must still show its selection in the band.
+    void dateTimeSpinner_valueSetBeforeStylingAndSizingStaysInTheBand()
+    {
+        StyleRegistry reg;
+        reg.add(QStringLiteral("SpinnerList"), QString(DateTimeSpinner::LIST_STYLE_NAME), [](QWidget *w) {
+            auto *l = static_cast<SpinnerList *>(w);
+            l->setItemRendererStyleName(QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME));
+            l->setPaddings(6, 0, 6, 0);
+        });
+        reg.add(QStringLiteral("DefaultListItemRenderer"), QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME),
+                [](QWidget *w) {
+                    auto *row = static_cast<DefaultListItemRenderer *>(w);
+                    row->setMinHeight(70);
+                    row->setPaddings(10, 20, 10, 20);
+                });
+        StyleRegistry::setCurrent(&reg);
+
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *spinner = new DateTimeSpinner;
+        spinner->setLocale(QLocale(QStringLiteral("de_DE")));
+        spinner->setEditingMode(DateTimeSpinner::EditingMode::DateAndTime);
+        const QDateTime value(QDate(2024, 5, 17), QTime(14, 30));
+        spinner->setValue(value);
+        layout->addWidget(spinner);
+        host.resize(700, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto inBand = [spinner](const char *when) {
+            for (SpinnerList *l : spinner->lists()) {
+                const int sel = l->selectedIndex();
+                QVERIFY2(sel >= 0, when);
+                QVERIFY2(
+                    l->itemRendererAt(sel),
+                    qPrintable(
+                        QStringLiteral("%1: %2 row %3 not on show").arg(when, l->accessibleName()).arg(sel)));
+                QVERIFY2(qAbs(l->itemRect(sel).center().y() - l->rect().center().y()) <= 1,
+                         qPrintable(QStringLiteral("%1: %2 row %3 off the band")
+                                        .arg(when, l->accessibleName())
+                                        .arg(sel)));
+            }
+        };
+        QCOMPARE(spinner->value(), value);
+        QCOMPARE(spinner->hourList()->selectedIndex(), 14);
+        QVERIFY(spinner->hourList()->rowHeight() >= 70);
+        inBand("shown");
+        // A resize after the first layout moves the band; the wheels follow it.
+        host.resize(760, 520);
+        QCoreApplication::processEvents();
+        inBand("resized");
+        StyleRegistry::setCurrent(nullptr);
+    }
+
     void dateTimeSpinner_changedOnlyForRealChanges()
     {
         DateTimeSpinner spinner;

@@ -323,8 +323,24 @@ private slots:
         Callout *c = Callout::show(content, QRect(150, 250, 100, 100), Callout::Down);
         QCOMPARE(c->direction(), Callout::Down);
         QCOMPARE(c->geometry().top(), 350);
-        QCOMPARE(c->geometry().bottom(), 599);
+        QCOMPARE(c->geometry().bottom(), 599 - c->stagePaddingBottom());
         QCOMPARE(content->geometry().bottom() + 1 + c->paddingBottom(), c->height());
+    }
+
+    void callout_keepsClearOfTheStageEdgeForAnOriginAtTheEdge()
+    {
+        Callout *c = Callout::show(box(200, 100), QRect(0, 50, 40, 40), Callout::Down);
+        QCOMPARE(c->direction(), Callout::Down);
+        QVERIFY(c->stagePaddingLeft() > 0);
+        QCOMPARE(c->geometry().left(), c->stagePaddingLeft());
+        // The arrow still points at the origin.
+        QVERIFY(qAbs(c->arrowRect().translated(c->geometry().topLeft()).center().x() - 20) <= 1);
+        // At the right edge likewise.
+        Callout *r = Callout::show(box(200, 100), QRect(360, 50, 40, 40), Callout::Down);
+        QCOMPARE(r->geometry().right(), 399 - r->stagePaddingRight());
+        // An owner may still let a callout reach the edge.
+        c->setStagePaddings(0, 0, 0, 0);
+        QCOMPARE(c->geometry().left(), 0);
     }
 
     void callout_arrowSkinGivesTheArrowItsSize()

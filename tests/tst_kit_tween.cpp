@@ -17,6 +17,7 @@ private slots:
     void tween_stepsThenDoneWithRealDuration();
     void tween_ownerDestroyedStopsWithoutDone();
     void fade_newFadeReplacesRunningOne();
+    void stopFade_cancelsZeroDurationFadeBeforeItLands();
 };
 
 void TestKitTween::delayedCall_neverFiresAfterOwnerIsGone()
@@ -107,6 +108,28 @@ void TestKitTween::fade_newFadeReplacesRunningOne()
     QTest::qWait(30);
     QVERIFY(!firstDone);
     QCOMPARE(Kit::alpha(&w), 1.0);
+}
+
+void TestKitTween::stopFade_cancelsZeroDurationFadeBeforeItLands()
+{
+    KitWidget w;
+    Kit::setAlpha(&w, 1.0);
+    bool done = false;
+    QPointer<QVariantAnimation> anim = Tween::fade(&w, 0.0, 0, [&done] { done = true; });
+    Tween::stopFade(&w);
+    QTRY_VERIFY(anim.isNull());
+    QCoreApplication::processEvents();
+    QCOMPARE(Kit::alpha(&w), 1.0);
+    QVERIFY(!done);
+
+    // A zero-duration fade replaced by another: only the later one lands.
+    bool firstDone = false, secondDone = false;
+    Tween::fade(&w, 0.0, 0, [&firstDone] { firstDone = true; });
+    Tween::fade(&w, 0.5, 0, [&secondDone] { secondDone = true; });
+    QTRY_VERIFY(secondDone);
+    QCoreApplication::processEvents();
+    QVERIFY(!firstDone);
+    QCOMPARE(Kit::alpha(&w), 0.5);
 }
 
 QTEST_MAIN(TestKitTween)

@@ -1,8 +1,10 @@
 #include "Model.h"
+#include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/Button.h"
+#include "kit/Image.h"
 #include "kit/Label.h"
 #include "kit/LayoutGroup.h"
 #include "kit/TextInput.h"
@@ -99,6 +101,28 @@ private slots:
         const QWidget *column = screen->customerInput()->parentWidget();
         QCOMPARE(column->width(), int(512 * m().SCALE));
         QCOMPARE(column->geometry().center().x(), screen->rect().center().x());
+    }
+
+    // The white logo artwork would vanish on the white screen; the version line has a text style.
+    void logoTintedAndVersionStyled()
+    {
+        screen.reset();
+        Theme theme(true);
+        m().theme = &theme;
+        build();
+        const Image *logo = screen->findChild<Image *>();
+        QVERIFY(logo);
+        QCOMPARE(logo->tint(), std::optional<quint32>(theme.COLOR_HEADER_TEXT));
+        QVERIFY(logo->tint() != std::optional<quint32>(0xFFFFFF));
+        const QList<Label *> labels = screen->findChildren<Label *>();
+        const auto version = std::find_if(labels.cbegin(), labels.cend(), [](const Label *l) {
+            return l->text().startsWith(QStringLiteral("Version "));
+        });
+        QVERIFY(version != labels.cend());
+        QVERIFY((*version)->hasStyleName(QStringLiteral("label-pref-small-text")));
+        QCOMPARE((*version)->textFormat(), theme.editorSmallTextFormat);
+        screen.reset();
+        m().theme = nullptr;
     }
 
     void inputs_writeTheModelAtEveryKey_data()

@@ -20,6 +20,7 @@
 #include "kit/Radio.h"
 #include "kit/SpinnerList.h"
 #include "kit/StyleRegistry.h"
+#include "kit/TextArea.h"
 #include "kit/TextInput.h"
 #include "kit/TextureAtlas.h"
 #include "kit/ToggleButton.h"
@@ -28,6 +29,7 @@
 #include "platform/Runtime.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -156,6 +158,10 @@ private slots:
     void button_pressedSkinOrLabelAtHalfOpacity();
     void button_disabledDateButtonDimsLabel();
     void button_disabledPickerDimsLabelAndIconOnNormalSkin();
+    void button_pickerLabelAtTheLeftEdgeAndIconAtTheRightEdge();
+    void disabled_buttonsAndSwitchesDrawLabelAndIconAtHalfOpacity_data();
+    void disabled_buttonsAndSwitchesDrawLabelAndIconAtHalfOpacity();
+    void kitControlsWithoutStylingOfTheirOwn_takeTheThemesColours();
     void label_namesCompareExactly();
     void label_namesRunInListOrder();
     void label_productTextKeepsDefaultLook();
@@ -164,6 +170,7 @@ private slots:
     void label_styleNameAddedLaterRestylesAtOnce();
     void input_dropdownSearchGetsOnlyItsOwnStyling();
     void input_focusedDefaultInputTakesSelectedColour();
+    void input_focusedTextStaysReadableOnTheFocusedColour();
     void tabs_compactLeadingScalesOnlyForMiddleTabs_data();
     void tabs_compactLeadingScalesOnlyForMiddleTabs();
     void tabs_mainTabKeepsBackgroundWhenSelected();
@@ -491,7 +498,9 @@ void TestTheme::registry_namesCompareExactly()
     // A toggle button is not styled through the button's entry.
     QVERIFY(r.hasName("ToggleButton", "tab-main"));
     QVERIFY(!r.hasName("Button", "tab-main"));
-    QVERIFY(!r.hasDefault("ToggleButton"));
+    auto tab = styled<ToggleButton>();
+    QVERIFY(tab->textFormat() != m_theme->buttonTextFormat);
+    QVERIFY(tab->defaultSkin().tint != std::optional<quint32>(m_theme->COLOR_BUTTON_CONTENT_BG));
 }
 
 void TestTheme::button_contentNameLooksLikeNoName()
@@ -600,6 +609,105 @@ void TestTheme::button_disabledPickerDimsLabelAndIconOnNormalSkin()
     QCOMPARE(b->currentLabelAlpha(), 0.5);
     QCOMPARE(b->currentIcon().alpha, 0.5);
     QCOMPARE(b->currentTextFormat(), m_theme->editorTextFormat);
+}
+
+void TestTheme::button_pickerLabelAtTheLeftEdgeAndIconAtTheRightEdge()
+{
+    auto b = styled<Button>({Theme::BUTTON_PICKER});
+    b->setLabel(QStringLiteral("Trade fair visitor"));
+    QVERIFY(b->hasInfiniteGap());
+    const QSize natural = b->sizeHint();
+    b->resize(natural.width() + 300, natural.height());
+    const Button::Layout l = b->layoutContent(QRectF(b->rect()));
+    QVERIFY(qAbs(l.label.left() - 16) <= 0.5);
+    QVERIFY(qAbs(l.icon.right() - (b->width() - 16)) <= 0.5);
+    // At its natural width the two keep a gap between them.
+    b->resize(natural);
+    const Button::Layout tight = b->layoutContent(QRectF(b->rect()));
+    QVERIFY(tight.icon.left() - tight.label.right() >= m_theme->smallGutterSize() - 0.5);
+}
+
+void TestTheme::disabled_buttonsAndSwitchesDrawLabelAndIconAtHalfOpacity_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default") << QString();
+    QTest::newRow("button-content") << Theme::BUTTON_CONTENT;
+    QTest::newRow("button-field") << Theme::BUTTON_FIELD;
+    QTest::newRow("button-delete") << Theme::BUTTON_DELETE;
+    QTest::newRow("button-header") << Theme::BUTTON_HEADER;
+    QTest::newRow("button-header-back") << Theme::BUTTON_HEADER_BACK;
+    QTest::newRow("button-special") << Theme::BUTTON_SPECIAL;
+    QTest::newRow("button-special-padding") << Theme::BUTTON_SPECIAL_PADDING;
+    QTest::newRow("button-editor-next") << Theme::BUTTON_EDITOR_NEXT;
+    QTest::newRow("button-ocr-picker") << Theme::BUTTON_OCR_PICKER;
+    QTest::newRow("button group") << QString(ButtonGroup::BUTTON_STYLE_NAME);
+}
+
+void TestTheme::disabled_buttonsAndSwitchesDrawLabelAndIconAtHalfOpacity()
+{
+    QFETCH(QString, name);
+    auto b = styled<Button>(name.isEmpty() ? QStringList() : QStringList{name});
+    // Owners give the icon after styling.
+    b->setDefaultIcon(
+        Skin::image(m_atlas.getTexture(QStringLiteral("icon_upload_128")), m_theme->COLOR_EDITOR_ICON));
+    const Skin normalSkin = b->currentSkin();
+    QCOMPARE(b->currentLabelAlpha(), 1.0);
+    QCOMPARE(b->currentIcon().alpha, 1.0);
+    b->setEnabled(false);
+    QCOMPARE(b->currentLabelAlpha(), 0.5);
+    QCOMPARE(b->currentIcon().alpha, 0.5);
+    // On the normal skin.
+    QCOMPARE(b->currentSkin().kind, normalSkin.kind);
+    QCOMPARE(b->currentSkin().alpha, normalSkin.alpha);
+
+    // A toggle switch dims its texts and its thumb.
+    auto sw = styled<ToggleSwitch>();
+    sw->thumb()->ensureInitialized();
+    sw->setEnabled(false);
+    for (Label *text : sw->findChildren<Label *>())
+        QCOMPARE(Kit::effectiveAlpha(text), 0.5);
+    QCOMPARE(sw->thumb()->currentSkin().alpha, 0.5);
+    QCOMPARE(sw->thumb()->currentSkin().tint, std::optional<quint32>(m_theme->COLOR_EDITOR_ICON));
+}
+
+void TestTheme::kitControlsWithoutStylingOfTheirOwn_takeTheThemesColours()
+{
+    // Toggle buttons outside a tab bar: field colours, the tabs' selection colour when selected.
+    auto toggle = styled<ToggleButton>();
+    QCOMPARE(toggle->currentSkin().tint, std::optional<quint32>(m_theme->COLOR_BUTTON_FIELD_BG));
+    QCOMPARE(toggle->currentTextFormat(), m_theme->buttonFieldTextFormat);
+    toggle->setSelected(true);
+    QCOMPARE(toggle->currentSkin().tint, std::optional<quint32>(m_theme->COLOR_EDITOR_TAB_BG_SELECTED));
+    QCOMPARE(toggle->currentTextFormat().color, m_theme->COLOR_EDITOR_TAB_TEXT_SELECTED);
+    // A tab keeps its own look.
+    auto tab = styled<ToggleButton>({Theme::TAB_MAIN});
+    tab->setSelected(true);
+    QCOMPARE(rgbOf(tab->currentSkin()), m_theme->COLOR_MAIN_TAB_BG);
+
+    // Text areas look like text inputs.
+    auto area = styled<TextArea>();
+    QCOMPARE(area->currentBackgroundSkin().tint, std::optional<quint32>(m_theme->COLOR_EDITOR_FIELD));
+    QCOMPARE(area->currentTextFormat().color, m_theme->COLOR_EDITOR_TEXT);
+    QCOMPARE(area->currentPromptFormat(), m_theme->lightTextFormat());
+    QCOMPARE(area->paddingLeft(), 14.0);
+
+    // Plain list rows take the picker rows' colours and the theme's font.
+    auto row = styled<DefaultListItemRenderer>();
+    QCOMPARE(rgbOf(row->currentSkin()), m_theme->COLOR_POPUP_LIST_ITEM_BG);
+    QCOMPARE(row->currentTextFormat(), m_theme->listMediumTextFormat);
+    QVERIFY(!row->currentTextFormat().family.isEmpty());
+    row->setSelected(true);
+    QCOMPARE(rgbOf(row->currentSkin()), m_theme->COLOR_POPUP_LIST_ITEM_BG_SELECTED);
+    QCOMPARE(row->currentTextFormat(), m_theme->listMediumSelectedTextFormat);
+
+    // Spinner rows have no skin of their own (the band marks the selection), also in a date-time spinner.
+    for (const QString &name : {QString(SpinnerList::ITEM_RENDERER_STYLE_NAME),
+                                QString(DateTimeSpinner::ITEM_RENDERER_STYLE_NAME)}) {
+        auto wheelRow = styled<DefaultListItemRenderer>({name});
+        wheelRow->setSelected(true);
+        QCOMPARE(wheelRow->currentSkin().kind, Skin::None);
+        QCOMPARE(wheelRow->currentTextFormat().color, m_theme->listMediumTextFormat.color);
+    }
 }
 
 void TestTheme::label_namesCompareExactly()
@@ -722,6 +830,41 @@ void TestTheme::input_focusedDefaultInputTakesSelectedColour()
     QCOMPARE(search->currentBackgroundSkin().tint, std::nullopt);
 }
 
+void TestTheme::input_focusedTextStaysReadableOnTheFocusedColour()
+{
+    QWidget window;
+    auto *plain = new TextInput(&window);
+    auto *area = new TextArea(&window);
+    area->move(0, 200);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // By default the focused background is dark: black text would vanish on it.
+    plain->editor()->setFocus();
+    QTRY_VERIFY(plain->editor()->hasFocus());
+    QCOMPARE(plain->currentTextFormat().color, 0xFFFFFFu);
+    QCOMPARE(plain->currentTextFormat().family, QStringLiteral("Helvetica"));
+    QVERIFY(plain->currentPromptFormat().color != m_theme->lightTextFormat().color);
+    QVERIFY(plain->currentPromptFormat().color != m_theme->COLOR_EDITOR_FIELD_SELECTED);
+    area->editor()->setFocus();
+    QTRY_VERIFY(area->editor()->hasFocus());
+    QCOMPARE(area->currentTextFormat().color, 0xFFFFFFu);
+    QCOMPARE(plain->currentTextFormat().color, m_theme->COLOR_EDITOR_TEXT);
+
+    // A configured light focus colour keeps the configured text colour.
+    Model::getInstance().colors =
+        doc("<colors><COLOR_EDITOR_FIELD_SELECTED>#DDEEFF</COLOR_EDITOR_FIELD_SELECTED>"
+            "<COLOR_EDITOR_TEXT>#222222</COLOR_EDITOR_TEXT></colors>");
+    m_theme->parseXMLColors();
+    auto *later = new TextInput(&window);
+    later->move(0, 400);
+    later->show();
+    later->editor()->setFocus();
+    QTRY_VERIFY(later->editor()->hasFocus());
+    QCOMPARE(later->currentBackgroundSkin().tint, std::optional<quint32>(0xDDEEFFu));
+    QCOMPARE(later->currentTextFormat().color, 0x222222u);
+}
+
 void TestTheme::tabs_compactLeadingScalesOnlyForMiddleTabs_data()
 {
     QTest::addColumn<double>("dpi");
@@ -763,7 +906,9 @@ void TestTheme::tabs_mainTabKeepsBackgroundWhenSelected()
     QCOMPARE(cat->currentSkin().texture.threeSliceLength, 60);
     // Tabs are toggle buttons: the button's entry does not style them.
     auto tabWithButtonName = styled<ToggleButton>({Theme::BUTTON_DELETE});
-    QVERIFY(!tabWithButtonName->isThemed());
+    QVERIFY(tabWithButtonName->currentSkin().tint !=
+            std::optional<quint32>(m_theme->COLOR_BUTTON_CONTENT_DELETE_BG));
+    QVERIFY(tabWithButtonName->currentTextFormat() != m_theme->buttonDeleteTextFormat);
 }
 
 void TestTheme::tabs_pagePaddings()

@@ -144,6 +144,28 @@ void Button::setGap(qreal gap)
     changedLook();
 }
 
+bool Button::hasInfiniteGap() const
+{
+    return std::isinf(m_gap) && m_gap > 0;
+}
+
+void Button::setMinGap(qreal gap)
+{
+    m_minGap = gap;
+    changedLook();
+}
+
+qreal Button::measuredGap() const
+{
+    return hasInfiniteGap() ? m_minGap : m_gap;
+}
+
+void Button::setDisabledIconAlpha(qreal alpha)
+{
+    m_disabledIconAlpha = alpha;
+    update();
+}
+
 void Button::setPaddings(qreal top, qreal right, qreal bottom, qreal left)
 {
     m_padTop = top;
@@ -296,8 +318,13 @@ Skin Button::currentSkin() const
 Skin Button::currentIcon() const
 {
     const Skin base = (isSelectedState() && m_selectedIcon) ? *m_selectedIcon : m_defaultIcon;
-    if (!isEnabled())
-        return m_disabledIcon ? *m_disabledIcon : base;
+    if (!isEnabled()) {
+        if (m_disabledIcon)
+            return *m_disabledIcon;
+        Skin s = base;
+        s.alpha *= m_disabledIconAlpha;
+        return s;
+    }
     if (isDown() && m_downIcon)
         return *m_downIcon;
     return base;
@@ -358,7 +385,7 @@ QSizeF Button::contentSize(qreal labelMaxWidth) const
     const QSizeF is = currentIconSize();
     const QSizeF ls = measureLabel(labelMaxWidth);
     const bool both = !is.isEmpty() && !ls.isEmpty();
-    const qreal gap = both ? m_gap : 0;
+    const qreal gap = both ? measuredGap() : 0;
     if (m_iconPosition == IconPosition::Left || m_iconPosition == IconPosition::Right)
         return QSizeF(is.width() + gap + ls.width(), qMax(is.height(), ls.height()));
     return QSizeF(qMax(is.width(), ls.width()), is.height() + gap + ls.height());
@@ -376,14 +403,24 @@ Button::Layout Button::layoutContent(const QRectF &bounds) const
     if (m_labelWordWrap) {
         labelMax = inner.width();
         if (horizontal && hasIcon)
-            labelMax -= is.width() + m_gap;
+            labelMax -= is.width() + measuredGap();
         labelMax = qMax<qreal>(0, labelMax);
     }
     const QSizeF ls = measureLabel(labelMax);
     const bool both = hasIcon && !ls.isEmpty();
-    const qreal gap = both ? m_gap : 0;
-    const QSizeF block = horizontal ? QSizeF(is.width() + gap + ls.width(), qMax(is.height(), ls.height()))
-                                    : QSizeF(qMax(is.width(), ls.width()), is.height() + gap + ls.height());
+    qreal gap = both ? measuredGap() : 0;
+    QSizeF block = horizontal ? QSizeF(is.width() + gap + ls.width(), qMax(is.height(), ls.height()))
+                              : QSizeF(qMax(is.width(), ls.width()), is.height() + gap + ls.height());
+    if (both && hasInfiniteGap()) {
+        // The block fills the room along the icon's axis; the gap takes what the parts leave.
+        if (horizontal) {
+            gap = qMax(gap, inner.width() - is.width() - ls.width());
+            block.setWidth(is.width() + gap + ls.width());
+        } else {
+            gap = qMax(gap, inner.height() - is.height() - ls.height());
+            block.setHeight(is.height() + gap + ls.height());
+        }
+    }
     qreal bx = inner.left();
     if (m_hAlign & Qt::AlignRight)
         bx = inner.right() - block.width();
@@ -459,7 +496,7 @@ int Button::heightForWidth(int width) const
     const QSizeF is = currentIconSize();
     qreal labelMax = width - m_padLeft - m_padRight;
     if (horizontal && !is.isEmpty())
-        labelMax -= is.width() + m_gap;
+        labelMax -= is.width() + measuredGap();
     const QSizeF c = contentSize(qMax<qreal>(0, labelMax));
     return qMax(0, qCeil(qMax(m_minHeight, c.height() + m_padTop + m_padBottom)));
 }

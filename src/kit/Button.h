@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QHash>
+#include <limits>
 #include <optional>
 
 // A push button: skin (background) per state, an optional icon beside, above or below the label, paddings,
@@ -28,6 +29,9 @@ public:
         Bottom
     };
     Q_ENUM(IconPosition)
+
+    // A gap that spreads icon and label to the two ends of the room inside the paddings (see setGap).
+    static constexpr qreal INFINITE_GAP = std::numeric_limits<qreal>::infinity();
 
     // Where the parts go for a given size; subclasses with their own placement override layoutContent().
     struct Layout
@@ -65,14 +69,22 @@ public:
     void setDownIcon(const Skin &icon);
     void setDisabledIcon(const Skin &icon);
     void setSelectedIcon(const Skin &icon);
+    // Opacity of the icon while disabled, when no disabled icon is set (1 unless set).
+    qreal disabledIconAlpha() const { return m_disabledIconAlpha; }
+    void setDisabledIconAlpha(qreal alpha);
     // Size the icon is drawn at; empty: the texture's drawn size (texture size times its scale).
     QSizeF iconSize() const { return m_iconSize; }
     void setIconSize(const QSizeF &size);
     IconPosition iconPosition() const { return m_iconPosition; }
     void setIconPosition(IconPosition position);
-    // Space between icon and label (only when both are shown).
+    // Space between icon and label (only when both are shown). INFINITE_GAP puts them at the two ends of
+    // the room inside the paddings (for an icon on the right: the label at the left edge, the icon at the
+    // right one), keeping at least minGap() between them; the size hint counts minGap().
     qreal gap() const { return m_gap; }
     void setGap(qreal gap);
+    bool hasInfiniteGap() const;
+    qreal minGap() const { return m_minGap; }
+    void setMinGap(qreal gap);
 
     // Paddings around the content; negative values are allowed (the content may then overflow).
     qreal paddingTop() const { return m_padTop; }
@@ -167,6 +179,8 @@ protected:
 
     // Content size (icon, gap and label) when the label may be at most `labelMaxWidth` wide.
     QSizeF contentSize(qreal labelMaxWidth) const;
+    // The gap that sizes are measured with: gap(), or minGap() for an infinite gap.
+    qreal measuredGap() const;
 
 private:
     void changedLook();
@@ -182,6 +196,8 @@ private:
     QSizeF m_iconSize;
     IconPosition m_iconPosition = IconPosition::Left;
     qreal m_gap = 0;
+    qreal m_minGap = 0;
+    qreal m_disabledIconAlpha = 1.0;
     qreal m_padTop = 0, m_padRight = 0, m_padBottom = 0, m_padLeft = 0;
     Qt::Alignment m_hAlign = Qt::AlignHCenter;
     Qt::Alignment m_vAlign = Qt::AlignVCenter;

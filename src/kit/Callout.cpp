@@ -49,6 +49,8 @@ Callout::Callout(QWidget *parent) : KitBase<QWidget>(parent)
     const int p = qRound(8 * Kit::scale());
     for (int &v : m_pad)
         v = p;
+    for (int &v : m_stagePad)
+        v = p;
     setAccessibleName(QStringLiteral("callout"));
     connect(PopUpManager::instance(), &PopUpManager::touchBegan, this,
             [this](QWidget *target, const QPoint &) { touchBegan(target); });

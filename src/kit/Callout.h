@@ -79,7 +79,12 @@ public:
     int paddingLeft() const { return m_pad[3]; }
     void setPadding(int all) { setPaddings(all, all, all, all); }
     void setPaddings(int top, int right, int bottom, int left);
-    // The least distance to the stage edges.
+    // The least distance to the stage edges (8 x scale on every side unless set), so a callout for a
+    // control at the stage's edge does not open flush against it.
+    int stagePaddingTop() const { return m_stagePad[0]; }
+    int stagePaddingRight() const { return m_stagePad[1]; }
+    int stagePaddingBottom() const { return m_stagePad[2]; }
+    int stagePaddingLeft() const { return m_stagePad[3]; }
     void setStagePaddings(int top, int right, int bottom, int left);
 
     bool closeOnTouchOutside() const { return m_closeOnTouchOutside; }

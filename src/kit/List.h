@@ -166,6 +166,7 @@ protected:
     void syncRows(const QList<int> &indices);
     void scrollTo(qreal position, bool animated);
     void stopScrollAnimation();
+    bool isScrollAnimating() const { return !m_scrollAnimation.isNull(); }
     bool isDragging() const { return m_dragging; }
 
 private:

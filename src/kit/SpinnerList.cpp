@@ -119,10 +119,26 @@ qreal SpinnerList::clampScrollPosition(qreal position) const
     return qBound(0.0, position, qreal(n - 1) * h);
 }
 
+void SpinnerList::resizeEvent(QResizeEvent *e)
+{
+    // A scroll under way aims at where the band was; the layout below re-centres at rest.
+    if (!isDragging())
+        stopScrollAnimation();
+    List::resizeEvent(e);
+}
+
 void SpinnerList::layoutItems()
 {
     if (!isInitialized())
         return;
+    if (m_bandIndex >= 0 && m_bandIndex < itemCount() && !isDragging() && !isScrollAnimating()) {
+        const qreal rest = clampScrollPosition(positionFor(m_bandIndex));
+        if (!qFuzzyCompare(rest + 1.0, scrollPosition() + 1.0)) {
+            // Lays the rows out again at the corrected position.
+            setScrollPosition(rest);
+            return;
+        }
+    }
     const int n = itemCount();
     const int h = rowHeight();
     const qreal top = bandTop();
@@ -156,6 +172,7 @@ void SpinnerList::scrollToIndex(int index, bool animated)
 {
     if (index < 0 || index >= itemCount())
         return;
+    m_bandIndex = index;
     scrollTo(positionFor(index), animated);
 }
 
@@ -163,6 +180,7 @@ void SpinnerList::onChanged()
 {
     const bool animated = m_animateToSelection;
     m_animateToSelection = false;
+    m_bandIndex = selectedIndex();
     scrollTo(positionFor(selectedIndex()), animated);
 }
 

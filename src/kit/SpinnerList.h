@@ -41,6 +41,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void resizeEvent(QResizeEvent *e) override;
     void layoutItems() override;
     qreal clampScrollPosition(qreal position) const override;
     void dragFinished() override;
@@ -59,5 +60,9 @@ private:
     std::optional<Skin> m_overlaySkin;
     QWidget *m_overlay = nullptr;
     bool m_animateToSelection = false;
+    // The row the wheel rests on (the selection, or the row scrollToIndex centred). Positions depend on the
+    // row height and the view height, which styling and layout may change after a value was set, so every
+    // layout at rest puts this row back into the band.
+    int m_bandIndex = -1;
     int m_wheelRemainder = 0;
 };

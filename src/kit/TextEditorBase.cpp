@@ -140,11 +140,11 @@ bool TextEditorBase::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_editorWidget) {
         if (e->type() == QEvent::FocusIn) {
-            update();
+            applyEditorLook();
             emit focusIn();
             updateKeyboardState(true);
         } else if (e->type() == QEvent::FocusOut) {
-            update();
+            applyEditorLook();
             updateKeyboardState(false);
             emit focusOut();
         }
@@ -227,10 +227,24 @@ void TextEditorBase::setDisabledPromptFormat(const TextFormat &format)
     update();
 }
 
+void TextEditorBase::setFocusedTextFormat(const TextFormat &format)
+{
+    m_focusedFormat = format;
+    applyEditorLook();
+}
+
+void TextEditorBase::setFocusedPromptFormat(const TextFormat &format)
+{
+    m_focusedPromptFormat = format;
+    update();
+}
+
 TextFormat TextEditorBase::currentTextFormat() const
 {
     if (!isEnabled() && m_disabledFormat)
         return *m_disabledFormat;
+    if (isEnabled() && m_focusedFormat && m_editorWidget && m_editorWidget->hasFocus())
+        return *m_focusedFormat;
     if (m_format)
         return *m_format;
     TextFormat f(QString(), 18 * Kit::scale(), 0x222222);
@@ -243,6 +257,8 @@ TextFormat TextEditorBase::currentPromptFormat() const
 {
     if (!isEnabled() && m_disabledPromptFormat)
         return *m_disabledPromptFormat;
+    if (isEnabled() && m_focusedPromptFormat && m_editorWidget && m_editorWidget->hasFocus())
+        return *m_focusedPromptFormat;
     if (m_promptFormat)
         return *m_promptFormat;
     TextFormat f = currentTextFormat();

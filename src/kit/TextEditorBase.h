@@ -60,6 +60,10 @@ public:
     void setDisabledTextFormat(const TextFormat &format);
     void setPromptFormat(const TextFormat &format);
     void setDisabledPromptFormat(const TextFormat &format);
+    // Used while the control has the focus (a focused skin may need other text colours); without them the
+    // normal formats stay.
+    void setFocusedTextFormat(const TextFormat &format);
+    void setFocusedPromptFormat(const TextFormat &format);
     TextFormat currentTextFormat() const;
     TextFormat currentPromptFormat() const;
 
@@ -149,6 +153,7 @@ private:
 
     std::optional<Skin> m_skin, m_focusedSkin, m_disabledSkin;
     std::optional<TextFormat> m_format, m_disabledFormat, m_promptFormat, m_disabledPromptFormat;
+    std::optional<TextFormat> m_focusedFormat, m_focusedPromptFormat;
     qreal m_padTop = 0, m_padRight = 0, m_padBottom = 0, m_padLeft = 0;
     qreal m_gap = 0;
     qreal m_minWidth = 0, m_minHeight = 0, m_minTouchWidth = 0, m_minTouchHeight = 0;

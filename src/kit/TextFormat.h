@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QString>
 
 // Font family, weight, fractional size and colour of a text. Colour values keep the full 32-bit value
@@ -17,9 +18,11 @@ struct TextFormat
     TextFormat() = default;
     TextFormat(const QString &f, qreal s, quint32 c, int w = QFont::Normal) : family(f), weight(w), size(s), color(c) {}
 
+    // An empty family means the application's UI font. QFont("") would not: fontconfig resolves the empty
+    // name to an arbitrary (often serif) face.
     QFont font() const
     {
-        QFont f(family);
+        QFont f = family.isEmpty() ? QGuiApplication::font() : QFont(family);
         f.setPixelSize(qMax(1, qRound(size)));
         // Fractional sizes: pixel sizes are whole, so fall back to point size for the fraction.
         if (qAbs(size - qRound(size)) > 0.01)

@@ -44,6 +44,7 @@ void ToggleSwitch::ensureParts() const
     m_thumb = makePart(THUMB_STYLE_NAME);
     self->m_progress = isChecked() ? 1 : 0;
     self->applyFallbackLook();
+    self->applyLabelAlpha();
     self->layoutParts();
 }
 
@@ -136,6 +137,28 @@ void ToggleSwitch::setDisabledTextFormat(const TextFormat &format)
     ensureParts();
     m_onLabel->setDisabledTextFormat(format);
     m_offLabel->setDisabledTextFormat(format);
+}
+
+void ToggleSwitch::setDisabledLabelAlpha(qreal alpha)
+{
+    m_disabledLabelAlpha = alpha;
+    applyLabelAlpha();
+}
+
+void ToggleSwitch::applyLabelAlpha()
+{
+    if (!m_onLabel)
+        return;
+    const qreal a = isEnabled() ? 1.0 : m_disabledLabelAlpha;
+    Kit::setAlpha(m_onLabel, a);
+    Kit::setAlpha(m_offLabel, a);
+}
+
+void ToggleSwitch::changeEvent(QEvent *event)
+{
+    KitBase<QAbstractButton>::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        applyLabelAlpha();
 }
 
 void ToggleSwitch::setPaddings(qreal left, qreal right)

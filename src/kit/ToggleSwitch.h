@@ -46,6 +46,9 @@ public:
     void setOnTextFormat(const TextFormat &format);
     void setOffTextFormat(const TextFormat &format);
     void setDisabledTextFormat(const TextFormat &format);
+    // Opacity of the on and off texts while the switch is disabled (1 unless set).
+    qreal disabledLabelAlpha() const { return m_disabledLabelAlpha; }
+    void setDisabledLabelAlpha(qreal alpha);
 
     // Inset of the thumb's travel from the left and right ends.
     void setPaddings(qreal left, qreal right);
@@ -68,6 +71,7 @@ protected:
     void styleChanged() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool event(QEvent *e) override;
 
 private:
@@ -75,6 +79,7 @@ private:
     void layoutParts();
     void moveThumb(bool animate);
     void applyFallbackLook();
+    void applyLabelAlpha();
     static QSize partSize(const QWidget *part);
 
     mutable Button *m_thumb = nullptr;
@@ -85,6 +90,7 @@ private:
     QString m_onText = QStringLiteral("ON");
     QString m_offText = QStringLiteral("OFF");
     bool m_showLabels = true;
+    qreal m_disabledLabelAlpha = 1.0;
     qreal m_padLeft = 0, m_padRight = 0;
     double m_duration = 0.15;
     qreal m_progress = 0;

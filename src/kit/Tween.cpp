@@ -6,6 +6,12 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+namespace {
+// Set on a tween that was stopped. A zero-duration tween never runs, so stop() alone cannot keep its
+// queued delivery from landing.
+constexpr char CANCELLED[] = "kitTweenCancelled";
+} // namespace
+
 namespace Tween {
 
 void delayedCall(QObject *owner, double seconds, std::function<void()> fn)
@@ -24,6 +30,8 @@ QVariantAnimation *tween(QObject *owner, const QVariant &from, const QVariant &t
     anim->setEasingCurve(easing);
     if (seconds <= 0) {
         QTimer::singleShot(0, anim, [anim, to, step, done]() {
+            if (anim->property(CANCELLED).toBool())
+                return;
             if (step)
                 step(to);
             if (done)
@@ -48,6 +56,7 @@ void stopFade(QWidget *w)
 {
     const QVariant v = w->property("kitFade");
     if (auto *old = qobject_cast<QVariantAnimation *>(v.value<QObject *>())) {
+        old->setProperty(CANCELLED, true);
         old->stop();
         old->deleteLater();
     }

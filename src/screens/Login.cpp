@@ -1,6 +1,7 @@
 #include "screens/Login.h"
 
 #include "Model.h"
+#include "Theme.h"
 #include "controller/ServiceController.h"
 #include "kit/Button.h"
 #include "kit/Image.h"
@@ -10,6 +11,16 @@
 #include "kit/TextureAtlas.h"
 #include "kit/VerticalLayout.h"
 #include "utils/Digest.h"
+
+namespace {
+quint32 defaultHeadlineColor()
+{
+    for (const Theme::ColorEntry &c : Theme::colorTable())
+        if (c.member == &Theme::COLOR_HEADER_TEXT)
+            return c.defaultValue;
+    return 0x000000;
+}
+} // namespace
 
 Login::Login(QWidget *parent) : Screen(parent) {}
 
@@ -26,6 +37,8 @@ void Login::initialize()
     m_logo = new Image(m_column);
     if (m.atlas)
         m_logo->setTexture(m.atlas->getTexture(QStringLiteral("logo01")));
+    // The artwork is white like every atlas texture; on the white screen it takes the headline colour.
+    m_logo->setTint(m.theme ? m.theme->COLOR_HEADER_TEXT : defaultHeadlineColor());
     m_logo->setScaleMode(Image::ScaleMode::ShowAll);
     layout->addWidget(m_logo);
 
@@ -34,6 +47,7 @@ void Login::initialize()
     layout->addWidget(m_appName);
 
     m_version = new Label(QStringLiteral("Version ") + m.appVersion, m_column);
+    m_version->setStyleName(QStringLiteral("label-pref-small-text"));
     layout->addWidget(m_version);
 
     auto makeInput = [&](const QString &promptKey) {

@@ -40,6 +40,7 @@
 #include "kit/VerticalLayout.h"
 #include "platform/EmbeddedResources.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -202,7 +203,12 @@ void Gallery::buttons()
     field->ensureInitialized();
     field->setIcon(icon(QStringLiteral("icon_search_64"), theme().COLOR_BUTTON_FIELD_TEXT));
     page->add(QStringLiteral("\"button-field\""), field, QSizeF(320, 96));
-    page->add(QStringLiteral("\"button-special\""), button(QStringLiteral("Upload"), QStringLiteral("button-special")));
+    // As the home screens and end pages show it: a large icon above the label, no skin.
+    auto *special = button(QStringLiteral("Upload"), QStringLiteral("button-special"));
+    special->ensureInitialized();
+    special->setIcon(icon(QStringLiteral("icon_upload_128"), theme().COLOR_EDITOR_ICON));
+    special->setIconPosition(Button::IconPosition::Top);
+    page->add(QStringLiteral("\"button-special\""), special);
     page->newRow();
 
     const double fullWidth = (page->width() - 2 * page->margin()) / s;
@@ -329,6 +335,11 @@ void Gallery::text()
     disabled->setText(QStringLiteral("Not editable"));
     disabled->setEnabled(false);
     addInput(QStringLiteral("TextInput, disabled"), disabled);
+    auto *focused = new TextInput();
+    focused->setText(QStringLiteral("Typed while focused"));
+    addInput(QStringLiteral("TextInput, focused"), focused);
+    QApplication::setActiveWindow(focused->window());
+    focused->setFocus();
 
     auto *area = new TextArea();
     area->setText(QStringLiteral("Met at the booth on Tuesday.\nInterested in the pilot programme;\ncall back next "
@@ -374,10 +385,9 @@ void Gallery::lists()
     for (const auto &m : modes) {
         auto *spinner = new DateTimeSpinner();
         spinner->setEditingMode(m.mode);
-        page->add(QString::fromLatin1(m.caption), spinner);
-        settle();
-        // Given once styled and sized: a value set before that leaves the wheels on other rows.
+        // Given before the spinner is styled and sized, as a date field does.
         spinner->setValue(value);
+        page->add(QString::fromLatin1(m.caption), spinner);
     }
     save(QStringLiteral("lists"));
 }

@@ -17,7 +17,9 @@
 #include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -89,6 +91,12 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Boothwise"));
     QStandardPaths::setTestModeEnabled(true);
     initEmbeddedResources();
+    // Text formats without a family draw in the application font: make that the embedded UI face.
+    if (const QString family = uiFontFamily(); !family.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setFamily(family);
+        QApplication::setFont(font);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
 
