@@ -49,9 +49,7 @@ void List::setDataProvider(ListCollectionBase *data)
     for (ListItemRenderer *r : std::as_const(m_active))
         releaseRenderer(r);
     m_active.clear();
-    m_heights = QList<int>(itemCount(), -1);
-    m_widths = QList<int>(itemCount(), -1);
-    m_topsDirty = true;
+    forgetItemSizes();
     m_scroll = 0;
     m_selectedIndex = -1;
     finishDataChange(previous, true, true);
@@ -132,9 +130,7 @@ void List::onReset()
     for (ListItemRenderer *r : std::as_const(m_active))
         releaseRenderer(r);
     m_active.clear();
-    m_heights = QList<int>(itemCount(), -1);
-    m_widths = QList<int>(itemCount(), -1);
-    m_topsDirty = true;
+    forgetItemSizes();
     m_pressIndex = -1;
     const int previous = m_selectedIndex;
     m_selectedIndex = -1;
@@ -206,11 +202,16 @@ void List::refreshItemStates()
         applyRowState(it.key(), it.value());
 }
 
-void List::invalidateItemSizes()
+void List::forgetItemSizes() const
 {
     m_heights = QList<int>(itemCount(), -1);
     m_widths = QList<int>(itemCount(), -1);
     m_topsDirty = true;
+}
+
+void List::invalidateItemSizes()
+{
+    forgetItemSizes();
     updateGeometry();
     relayout();
 }
@@ -357,11 +358,8 @@ int List::rowWidth() const
 void List::ensureMeasured() const
 {
     const int n = itemCount();
-    if (m_heights.size() != n) {
-        m_heights = QList<int>(n, -1);
-        m_widths = QList<int>(n, -1);
-        m_topsDirty = true;
-    }
+    if (m_heights.size() != n)
+        forgetItemSizes();
     if (n == 0) {
         m_tops.clear();
         m_topsDirty = false;

@@ -179,6 +179,8 @@ private:
     ListItemRenderer *measurer() const;
     void releaseRenderer(ListItemRenderer *row);
     void destroyRenderers();
+    // Drops every measured row size (they are measured again when needed).
+    void forgetItemSizes() const;
     // Every row the list has built: those on show, the spare ones, and the measuring row.
     void forEachRenderer(const std::function<void(ListItemRenderer *)> &fn) const;
     void applyRowState(int index, ListItemRenderer *row);
