@@ -13,6 +13,7 @@
 class Model;
 class PopUpContentManager;
 class QWidget;
+class TextEditorBase;
 
 // The application's look: the configurable colour table, the display scale published to the model, the
 // text formats built from the colours, and the styling of every control by class and style name.
@@ -264,6 +265,8 @@ public:
     void setDropdownSearchInputStyles(QWidget *w);
     // The look of kit controls that have no styling of their own above, in the theme's colours.
     void textAreaInitializer(QWidget *w);
+    // The look text inputs and text areas share.
+    void editorFieldLook(TextEditorBase *t);
     void listItemRendererInitializer(QWidget *w);
     void spinnerListItemRendererInitializer(QWidget *w);
     void toggleButtonInitializer(QWidget *w);

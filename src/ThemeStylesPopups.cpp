@@ -17,6 +17,7 @@
 #include "kit/Quad.h"
 #include "kit/SpinnerList.h"
 #include "kit/TextArea.h"
+#include "kit/TextEditorBase.h"
 #include "kit/TextInput.h"
 #include "kit/ToggleSwitch.h"
 
@@ -298,22 +299,19 @@ TextFormat Theme::focusedInputPromptFormat() const
 
 void Theme::inputInitializer(QWidget *w)
 {
-    auto *t = qobject_cast<TextInput *>(w);
-    if (!t)
-        return;
-    t->setBackgroundSkin(inputBg(COLOR_EDITOR_FIELD));
-    t->setBackgroundFocusedSkin(inputBg(COLOR_EDITOR_FIELD_SELECTED));
-    inputCommon(t, *this, m_scale, COLOR_EDITOR_TEXT, controlSize(), gridSize());
-    t->setDisabledPromptFormat(disabledTextFormat());
-    t->setFocusedTextFormat(focusedInputTextFormat());
-    t->setFocusedPromptFormat(focusedInputPromptFormat());
+    if (auto *t = qobject_cast<TextInput *>(w))
+        editorFieldLook(t);
 }
 
+// Text areas look like text inputs.
 void Theme::textAreaInitializer(QWidget *w)
 {
-    auto *t = qobject_cast<TextArea *>(w);
-    if (!t)
-        return;
+    if (auto *t = qobject_cast<TextArea *>(w))
+        editorFieldLook(t);
+}
+
+void Theme::editorFieldLook(TextEditorBase *t)
+{
     t->setBackgroundSkin(inputBg(COLOR_EDITOR_FIELD));
     t->setBackgroundFocusedSkin(inputBg(COLOR_EDITOR_FIELD_SELECTED));
     inputCommon(t, *this, m_scale, COLOR_EDITOR_TEXT, controlSize(), gridSize());
