@@ -31,6 +31,9 @@
 #include "kit/ScrollContainer.h"
 #include "kit/StrokeCanvas.h"
 #include "kit/TabBar.h"
+#include "kit/AutoComplete.h"
+#include <QKeyEvent>
+#include <QLineEdit>
 #include "kit/TextArea.h"
 #include "kit/TextInput.h"
 #include "kit/TextureAtlas.h"
@@ -389,7 +392,27 @@ void Gallery::lists()
         spinner->setValue(value);
         page->add(QString::fromLatin1(m.caption), spinner);
     }
+    page->newRow();
+
+    // Suggestions open only for typing into the focused input, so the shot types two characters.
+    auto *complete = new AutoComplete();
+    complete->setPrompt(QStringLiteral("City"));
+    complete->setSource(AutoComplete::localSource({QStringLiteral("München"), QStringLiteral("Münster"),
+                                                   QStringLiteral("Mülheim"), QStringLiteral("Berlin")}));
+    complete->setSuggestionRendererStyleName(QStringLiteral("renderer-auto-complete"));
+    complete->ensureInitialized();
+    page->add(QStringLiteral("AutoComplete, typing \"Mü\""), complete,
+              QSizeF(qMin((page->width() - 2 * page->margin()) / page->scale(), 560.0),
+                     complete->sizeHint().height() / page->scale()));
+    QApplication::setActiveWindow(complete->window());
+    complete->setFocus();
+    for (const QString &key : {QStringLiteral("M"), QStringLiteral("ü")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QCoreApplication::sendEvent(complete->editor(), &press);
+    }
+    QCoreApplication::processEvents();
     save(QStringLiteral("lists"));
+    complete->closeList();
 }
 
 void Gallery::containers()
