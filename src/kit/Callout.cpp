@@ -266,13 +266,7 @@ void Callout::touchBegan(QWidget *target)
 
 void Callout::watchParent()
 {
-    if (m_watchedParent == parentWidget())
-        return;
-    if (m_watchedParent)
-        m_watchedParent->removeEventFilter(this);
-    m_watchedParent = parentWidget();
-    if (m_watchedParent)
-        m_watchedParent->installEventFilter(this);
+    Kit::watchParent(this, m_watchedParent);
 }
 
 bool Callout::event(QEvent *e)
