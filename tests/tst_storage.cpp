@@ -192,6 +192,38 @@ private slots:
                                         "model.user:anna model.customer:acme\n")));
         QVERIFY(log.contains(QStringLiteral("\tStorageController: saveStatus end\n")));
     }
+
+    // U+FEFF is a character of the text; only UTF-8 decoders that look for a file's byte-order mark drop it.
+    void leadFile_textStartingWithByteOrderMarkReadsBackWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QChar mark(0xFEFF);
+        QTest::newRow("mark, then text") << QString(mark) + QStringLiteral("Lead 1");
+        QTest::newRow("mark alone") << QString(mark);
+        QTest::newRow("two marks") << QString(2, mark) + QStringLiteral("x");
+        QTest::newRow("mark inside") << QStringLiteral("a") + mark + QStringLiteral("b");
+        QTest::newRow("plain text") << QStringLiteral("Lead 1");
+    }
+    void leadFile_textStartingWithByteOrderMarkReadsBackWhole()
+    {
+        QFETCH(QString, text);
+        StorageController &sc = StorageController::getInstance();
+        XmlElement doc = XmlElement::create(QStringLiteral("lead"));
+        Xml::setChildText(doc.node(), "name", text);
+        doc.node().append_attribute("title").set_value(Xml::u8(text).c_str());
+        QCOMPARE(Xml::childText(doc.node(), "name"), text);
+
+        const QString path = TestEnv::home() + QStringLiteral("/bom-lead.xml");
+        QString error;
+        QVERIFY2(sc.writeLeadFile(path, doc, &error), qPrintable(error));
+        const XmlElement back = StorageController::readLeadFile(path, &error);
+        QVERIFY2(!back.isNull(), qPrintable(error));
+        QCOMPARE(Xml::childText(back.node(), "name"), text);
+        QCOMPARE(Xml::attr(back.node(), "title"), text);
+        // Saved again, the file does not change.
+        QVERIFY2(sc.writeLeadFile(path, back, &error), qPrintable(error));
+        QCOMPARE(StorageController::readLeadFile(path, &error).toUtf8(), doc.toUtf8());
+    }
 };
 
 QTEST_MAIN(TestStorage)

@@ -54,6 +54,20 @@ QByteArray XmlElement::toUtf8() const
 
 namespace Xml {
 
+QString qs(const char *s)
+{
+    if (!s)
+        s = "";
+    // QString::fromUtf8 drops a byte-order mark at the start of what it decodes; in a text or an attribute
+    // the mark (U+FEFF) is a character like any other, and a text that starts with one must read back so.
+    QString marks;
+    while (qstrncmp(s, "\xEF\xBB\xBF", 3) == 0) {
+        marks += QChar(0xFEFF);
+        s += 3;
+    }
+    return marks.isEmpty() ? QString::fromUtf8(s) : marks + QString::fromUtf8(s);
+}
+
 QString text(pugi::xml_node n)
 {
     return n ? qs(n.text().get()) : QString();

@@ -58,10 +58,7 @@ namespace Xml {
 constexpr int MAX_DEPTH = 128;
 
 // The one place where UTF-8 `char *` of pugixml becomes QString and back.
-inline QString qs(const char *s)
-{
-    return QString::fromUtf8(s ? s : "");
-}
+QString qs(const char *s);
 inline std::string u8(const QString &s)
 {
     return s.toStdString();
