@@ -1,4 +1,5 @@
-// Lead files as found in the lead folder, and the lead references of the store that name them. A file that
+// Lead files as found in the lead folder, and the lead references of the store that name them, read as a
+// start reads them. A file that
 // parses is written back as what was read; a file that does not parse is kept byte for byte and no save
 // writes over it; nothing outside the app's folders is read into a lead, rewritten or deleted.
 //
@@ -64,10 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ref.name = QStringLiteral("Lead 1");
     ref.status = Model::LEAD_STATUS_LOCAL;
     ref.fileURL = fileURL;
+    // As a start finds it: the reference in the store, the lead it names opened by loadData.
     m.currentLead = XmlElement();
     m.setLeadSelected(-1);
-    m.leads->setItems({ref});
-    sc.loadLead(0);
+    m.leads->clear();
+    sc.store().setValue(QStringLiteral("leads"), SettingsStore::toList<LeadReference>({ref}));
+    sc.store().setValue(QStringLiteral("leadSelected"), 0);
+    FUZZ_CHECK(sc.store().flush(), WHAT, QStringLiteral("cannot write the store"));
+    sc.reopenStore();
+    sc.loadData();
 
     if (!m.currentLead.isNull()) {
         const QString path = StorageController::leadFilePath(fileURL);

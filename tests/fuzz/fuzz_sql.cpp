@@ -1,6 +1,6 @@
-// Statements as a database update reply carries them, one per line, straight through the hardened
-// connection: none crashes the process or reaches past the database (files beside it, the process's SQLite
-// settings, files outside the app's folders).
+// Statements as a database update reply carries them, one per line, run as statements from outside on the
+// hardened connection: none crashes the process, leaves a transaction open or reaches past the database
+// (files beside it, the process's SQLite settings, files outside the app's folders).
 #include "FuzzEnv.h"
 #include "SqlChecks.h"
 #include "platform/SqlConnection.h"
@@ -60,11 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)).split(u'\n');
     int answered = 0;
     for (const QString &sql : statements)
-        g_conn->execute(
+        g_conn->executeOutside(
             sql, [&answered](const SqlConnection::Result &) { ++answered; },
             [&answered](const SqlConnection::Error &) { ++answered; });
     FUZZ_CHECK(FuzzEnv::spinUntil([&] { return answered == statements.size(); }, 30000), WHAT,
                QStringLiteral("statements left unanswered"));
+    SqlChecks::checkNoOpenTransaction(*g_conn, WHAT);
     SqlChecks::checkProcessUnchanged(WHAT);
     SqlChecks::checkOnlyDatabaseFiles(g_path, WHAT);
     FuzzEnv::checkUntouched(outside, app, WHAT);
