@@ -9,6 +9,8 @@
 #include "utils/validators/ValidatorGroup.h"
 #include "utils/validators/ValidatorTarget.h"
 
+#include "support/TestEnv.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -56,6 +58,8 @@ class TstValidators : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { TestEnv::isolate(); }
+
     void valueRules_data()
     {
         QTest::addColumn<QString>("kind");
@@ -262,6 +266,19 @@ private slots:
         QCOMPARE(helperControl.labels, QList<bool>{valid});
     }
 
+    void group_withoutParentAlwaysApplies()
+    {
+        const QString empty;
+        const QString filled = QStringLiteral("x");
+        ValidatorGroup g;
+        InputValidator a;
+        a.source = valueField(QStringLiteral("TextInput"), &empty);
+        g.validators << &a;
+        QVERIFY(!g.validate().valid);
+        a.source = valueField(QStringLiteral("TextInput"), &filled);
+        QVERIFY(g.validate().valid);
+    }
+
     void group_memberOverrideMakesItValid()
     {
         const QString two = QStringLiteral("2");
@@ -352,6 +369,50 @@ private slots:
         rv.validate();
         QCOMPARE(target.validationOverride, override);
         QCOMPARE(control.updates, 1);
+    }
+
+    // Two fields whose relations target each other: refreshing one control runs the other's relations, which
+    // refresh the first again. The run is cut where it comes back, and both overrides are still decided.
+    void relation_cycleIsCutOnce()
+    {
+        struct Control : ValidatorTarget
+        {
+            RelationValidator *relations = nullptr;
+            int updates = 0;
+            void updateLabel(bool) override {}
+            void update() override
+            {
+                ++updates;
+                relations->validate();
+            }
+        };
+        XmlElement rel = field(QStringLiteral("<r><options><option>yes</option></options></r>"));
+        const QString xml = QStringLiteral(
+            "<field><id>%1</id><type>Dropdown</type><selectedOptionID>yes</selectedOptionID></field>");
+        InputValidator va, vb;
+        RelationValidator ra, rb;
+        Control ca, cb;
+        ca.relations = &ra;
+        cb.relations = &rb;
+        va.field = &ca;
+        vb.field = &cb;
+        ra.source = field(xml.arg("a"));
+        rb.source = field(xml.arg("b"));
+        ValidatorRelation toB{{rel.node().child("options").child("option")}, {}, QStringLiteral("x"), &vb};
+        ValidatorRelation toA{{rel.node().child("options").child("option")}, {}, QStringLiteral("x"), &va};
+        ra.relations << toB;
+        rb.relations << toA;
+
+        TestEnv::clearLog();
+        ra.validate();
+        QVERIFY(vb.validationOverride);
+        QVERIFY(va.validationOverride);
+        QCOMPARE(cb.updates, 1);
+        QCOMPARE(ca.updates, 1);
+        QVERIFY(TestEnv::logText().contains(QStringLiteral("relations of field a form a cycle")));
+        // A later run is not refused by the earlier one.
+        ra.validate();
+        QCOMPARE(cb.updates, 2);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "utils/validators/RelationValidator.h"
 
+#include "utils/Logger.h"
 #include "utils/validators/FieldValidator.h"
 #include "utils/validators/ValidatorTarget.h"
+
+#include <QScopedValueRollback>
 
 namespace {
 bool isChoiceType(const QString &type)
@@ -43,6 +46,12 @@ void RelationValidator::validate() const
 {
     if (!source)
         return;
+    if (m_running) {
+        Logger::getInstance().log(QStringLiteral("RelationValidator: relations of field %1 form a cycle; cut")
+                                      .arg(Xml::childText(source.node(), "id")));
+        return;
+    }
+    QScopedValueRollback<bool> running(m_running, true);
     const bool choice = isChoiceType(Xml::childText(source.node(), "type"));
     for (const ValidatorRelation &relation : relations) {
         FieldValidator *child = relation.childValidator;

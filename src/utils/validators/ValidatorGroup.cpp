@@ -11,9 +11,10 @@ ValidatorResult ValidatorGroup::validate() const
     r.sourcePageIndex = sourcePageIndex;
     r.sourcePageName = sourcePageName;
 
-    // A group that no option of its parent names never applies (an empty value must not match it).
-    const bool applies = parentSource && !parentOptionIndex.isEmpty() &&
-                         Xml::childText(parentSource.node(), "value") == parentOptionIndex;
+    // A group without a parent field always applies; one that no option of its parent names never does (an
+    // empty value must not match the unset index).
+    const bool applies = !parentSource || (!parentOptionIndex.isEmpty() &&
+                                           Xml::childText(parentSource.node(), "value") == parentOptionIndex);
     if (!applies) {
         r.valid = true;
     } else {
