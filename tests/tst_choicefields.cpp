@@ -7,9 +7,11 @@
 #include "components/fields/editor/RadioBox.h"
 #include "components/fields/editor/RadioGroupField.h"
 #include "components/fields/editor/ToggleField.h"
+#include "components/renderer/BottomBorderItemRenderer.h"
 #include "controller/LeadValidation.h"
 #include "kit/AutoComplete.h"
 #include "kit/Label.h"
+#include "kit/List.h"
 #include "kit/ToggleGroup.h"
 #include "kit/ToggleSwitch.h"
 #include "platform/EmbeddedResources.h"
@@ -196,6 +198,7 @@ private slots:
         QTest::keyClicks(f->input->editor(), QStringLiteral("Ber"));
         QCOMPARE(Xml::childText(e.node(), "value"), QStringLiteral("Ber"));
         QCOMPARE(f->input->suggestions(), (QStringList{"Berlin", "Bern"}));
+        QVERIFY(qobject_cast<BottomBorderItemRenderer *>(f->input->suggestionList()->itemRendererAt(0)));
         QTest::keyClicks(f->input->editor(), QStringLiteral("lin!"));
         QCOMPARE(Xml::childText(e.node(), "value"), QStringLiteral("Berlin!"));
         Xml::setChildText(e.node(), "value", QStringLiteral("Bern"));

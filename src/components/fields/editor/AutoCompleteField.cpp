@@ -3,7 +3,9 @@
 #include "Model.h"
 #include "Theme.h"
 #include "components/fields/editor/FocusController.h"
+#include "components/renderer/BottomBorderItemRenderer.h"
 #include "kit/AutoComplete.h"
+#include "kit/List.h"
 
 AutoCompleteField::AutoCompleteField(const XmlElement &data, ValidatorLookup getValidatorByFieldID,
                                      FocusController *fc, QWidget *parent)
@@ -23,6 +25,7 @@ void AutoCompleteField::initialize()
     }
     input = new AutoComplete(this);
     input->setSource(AutoComplete::localSource(suggestions));
+    input->suggestionList()->setItemRendererFactory([] { return new BottomBorderItemRenderer(); });
     input->setSuggestionRendererStyleName(Theme::RENDERER_AUTO_COMPLETE);
     input->setText(readValue());
     input->setAutoCapitalize(TextInput::AutoCapitalize::Sentences);
