@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
@@ -89,4 +90,10 @@ void normalizeWhitespace(pugi::xml_node n);
 // `value`.
 pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char *childName,
                               const QString &value);
+// The text of a multilingual name in language `lang`: the `value` attribute of the `name/lang` child whose
+// `lang` attribute is `lang`; "" without a match (there is no fallback language).
+QString nameText(pugi::xml_node element, const QString &lang);
+// Every element named `name` below `root` (not `root` itself), at any depth, in document order. Walks without
+// recursion, so no nesting depth can exhaust the stack.
+QList<pugi::xml_node> descendants(pugi::xml_node root, const char *name);
 } // namespace Xml
