@@ -11,8 +11,11 @@ XmlElement XmlElement::deepCopy(pugi::xml_node source)
     return XmlElement(doc, copy);
 }
 
-XmlElement XmlElement::parse(const QByteArray &utf8, QString *error)
+XmlElement XmlElement::parse(const QByteArray &bytes, QString *error)
 {
+    // Bytes that are no UTF-8 are decoded here once, as every later reader (QString, the store) decodes
+    // them, so a document and its stored copy have the same text and digest.
+    const QByteArray utf8 = bytes.isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
     auto doc = std::make_shared<pugi::xml_document>();
     pugi::xml_parse_result r =
         doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);

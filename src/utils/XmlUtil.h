@@ -20,7 +20,8 @@ public:
 
     // A new document whose root element is a deep copy of `source` (null source gives a null element).
     static XmlElement deepCopy(pugi::xml_node source);
-    // Parses UTF-8 text; trims the ends of every text and drops texts of white space alone.
+    // Parses UTF-8 text (a sequence that is no UTF-8 reads as U+FFFD, as QString::fromUtf8 reads it); trims
+    // the ends of every text and drops texts of white space alone.
     // Returns a null element when the text is not well-formed, holds no element or nests elements deeper
     // than Xml::MAX_DEPTH levels.
     static XmlElement parse(const QByteArray &utf8, QString *error = nullptr);
