@@ -224,6 +224,36 @@ private slots:
         QVERIFY2(sc.writeLeadFile(path, back, &error), qPrintable(error));
         QCOMPARE(StorageController::readLeadFile(path, &error).toUtf8(), doc.toUtf8());
     }
+
+    // A reference to a surrogate has no UTF-8 form; the lead must still be written as it reads.
+    void leadFile_surrogateReferenceSavesAsItReads_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("in an attribute") << QByteArray("<lead title=\"a&#xD800;b\"><name>x</name></lead>");
+        QTest::newRow("in a text") << QByteArray("<lead><name>a&#xDFFF;b</name></lead>");
+        QTest::newRow("low then high, attribute and text")
+            << QByteArray("<lead title=\"&#xDC00;&#xD800;\"><name>&#xDC00;&#xD800;</name></lead>");
+        QTest::newRow("a plain reference")
+            << QByteArray("<lead title=\"&#x41;&#xE9;\"><name>&#x20AC;</name></lead>");
+    }
+    void leadFile_surrogateReferenceSavesAsItReads()
+    {
+        QFETCH(QByteArray, file);
+        StorageController &sc = StorageController::getInstance();
+        const QString path = TestEnv::home() + QStringLiteral("/reference-lead.xml");
+        TestEnv::writeFile(path, file);
+        QString error;
+        const XmlElement opened = StorageController::readLeadFile(path, &error);
+        QVERIFY2(!opened.isNull(), qPrintable(error));
+        QVERIFY(opened.toUtf8().isValidUtf8());
+
+        QVERIFY2(sc.writeLeadFile(path, opened, &error), qPrintable(error));
+        const XmlElement back = StorageController::readLeadFile(path, &error);
+        QVERIFY2(!back.isNull(), qPrintable(error));
+        QCOMPARE(back.toUtf8(), opened.toUtf8());
+        QCOMPARE(Xml::attr(back.node(), "title"), Xml::attr(opened.node(), "title"));
+        QCOMPARE(Xml::childText(back.node(), "name"), Xml::childText(opened.node(), "name"));
+    }
 };
 
 QTEST_MAIN(TestStorage)

@@ -1,5 +1,6 @@
 #include "utils/XmlUtil.h"
 
+#include <QByteArrayView>
 #include <sstream>
 
 XmlElement XmlElement::deepCopy(pugi::xml_node source)
@@ -10,6 +11,26 @@ XmlElement XmlElement::deepCopy(pugi::xml_node source)
     pugi::xml_node copy = doc->append_copy(source);
     return XmlElement(doc, copy);
 }
+
+namespace {
+// A character reference to a surrogate ("&#xD800;") becomes bytes that are no UTF-8 in pugixml's values.
+// Texts go through normalizeWhitespace; attribute values are decoded here, the same way, so that what is
+// written back reads as what was read.
+void decodeReferencedValues(pugi::xml_document &doc)
+{
+    struct Walker : pugi::xml_tree_walker
+    {
+        bool for_each(pugi::xml_node &node) override
+        {
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                if (!QByteArrayView(a.value()).isValidUtf8())
+                    a.set_value(Xml::u8(Xml::qs(a.value())).c_str());
+            return true;
+        }
+    } walker;
+    doc.traverse(walker);
+}
+} // namespace
 
 XmlElement XmlElement::parse(const QByteArray &bytes, QString *error)
 {
@@ -36,6 +57,7 @@ XmlElement XmlElement::parse(const QByteArray &bytes, QString *error)
         return {};
     }
     Xml::normalizeWhitespace(root);
+    decodeReferencedValues(*doc);
     return XmlElement(doc, root);
 }
 

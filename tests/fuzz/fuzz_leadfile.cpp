@@ -82,9 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString error;
         const XmlElement back = StorageController::readLeadFile(path, &error);
         FUZZ_CHECK(!back.isNull(), WHAT, QStringLiteral("the saved lead does not read: ") + error);
-        FUZZ_CHECK(back.toUtf8() == opened, WHAT,
-                   QStringLiteral("the saved lead reads back otherwise:\n") + QString::fromUtf8(opened) +
-                       QStringLiteral("\n--- became ---\n") + QString::fromUtf8(back.toUtf8()));
+        if (const QByteArray saved = back.toUtf8(); saved != opened) {
+            qsizetype at = 0;
+            while (at < saved.size() && at < opened.size() && saved.at(at) == opened.at(at))
+                ++at;
+            FuzzEnv::fail(WHAT,
+                          QStringLiteral("the saved lead reads back otherwise from byte %1: %2 became %3")
+                              .arg(at)
+                              .arg(QString::fromLatin1(opened.mid(at, 16).toHex(' ')),
+                                   QString::fromLatin1(saved.mid(at, 16).toHex(' '))));
+        }
     } else if (ownFile) {
         FUZZ_CHECK(sc.isKeptUnparsable(g_leadPath), WHAT, QStringLiteral("an unparsable lead is not kept"));
         // Whatever is open next, this file is not written over.
