@@ -433,6 +433,25 @@ private slots:
         QCOMPARE(Xml::childText(model().currentLead.node(), "id"), good.id);
     }
 
+    // At start the store is read before the folders are set up: the lead folder's own references stay.
+    void storedReferences_stayWhenReadBeforeTheFolders()
+    {
+        storage().createNewLead();
+        storage().createNewLead();
+        const QList<LeadReference> made = model().leads->items();
+        QVERIFY(storage().saveStatus());
+        model().currentLead = XmlElement();
+        model().leads->clear();
+        const QString folder = model().leadDirectory;
+        model().leadDirectory = QString();
+        storage().reopenStore();
+        storage().loadData();
+        model().leadDirectory = folder;
+        QCOMPARE(model().leads->items(), made);
+        QCOMPARE(model().leadSelected(), 1);
+        QVERIFY(!model().currentLead.isNull());
+    }
+
     // A reference dropped before the selected one moves the selection with the list.
     void storedReference_droppedBeforeTheSelectionKeepsTheSelectedLead()
     {

@@ -384,14 +384,16 @@ void StorageController::loadData()
 
     m.sheets->setItems(readXmlList(value("sheets")));
     m.sheetSelected = integer("sheetSelected");
-    // A reference may only name a file of the lead folder; any other file is never read or written.
+    // A reference may only name a file of the lead folder; any other file is never read or written. At
+    // start this runs before the folders are set up.
+    const QString leadFolder = m.leadDirectory.isEmpty() ? Model::leadFolderPath() : m.leadDirectory;
     QList<LeadReference> leads;
     int leadSelected = integer("leadSelected");
     const QList<LeadReference> storedRefs = SettingsStore::records<LeadReference>(storedLeads);
     const int selectedStored = leadSelected;
     for (int i = 0; i < int(storedRefs.size()); ++i) {
         const LeadReference &ref = storedRefs.at(i);
-        if (isLeadFolderFile(leadFilePath(ref.fileURL), m.leadDirectory)) {
+        if (isLeadFolderFile(leadFilePath(ref.fileURL), leadFolder)) {
             leads.append(ref);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
@@ -52,6 +53,8 @@ private:
     std::shared_ptr<pugi::xml_document> m_doc;
     pugi::xml_node m_node;
 };
+
+Q_DECLARE_METATYPE(XmlElement)
 
 namespace Xml {
 // The deepest nesting of elements a document may have (the root is level 1). No template, layout,
