@@ -105,6 +105,7 @@ void Main::start()
     content.main = this;
     database.main = this;
     service.startContentUpdate = [] { ContentController::getInstance().getContent(); };
+    service.reportStorageFailures();
     database.setContentErrorsSource([] { return ContentController::getInstance().hadErrors; });
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
@@ -220,12 +221,13 @@ void Main::showPermissionDenied()
     m_permissionPopup = popup;
     connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
     QPointer<Main> self = this;
-    popup->showMsgConfirm(QStringLiteral("Error"),
-                          QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."),
-                          false, 0, [self]() {
-                              if (self)
-                                  self->initFilePermissions();
-                          });
+    popup->showMsgConfirm(
+        QStringLiteral("Error"),
+        QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."), false, 0,
+        [self]() {
+            if (self)
+                self->initFilePermissions();
+        });
 }
 
 void Main::onFilePermissionGranted()
@@ -244,7 +246,7 @@ void Main::onExit()
 
 void Main::onSuspend()
 {
-    StorageController::getInstance().saveStatus();
+    StorageController::getInstance().saveStatusReporting();
 }
 
 void Main::paintEvent(QPaintEvent *)
