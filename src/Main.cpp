@@ -221,13 +221,12 @@ void Main::showPermissionDenied()
     m_permissionPopup = popup;
     connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
     QPointer<Main> self = this;
-    popup->showMsgConfirm(
-        QStringLiteral("Error"),
-        QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."), false, 0,
-        [self]() {
-            if (self)
-                self->initFilePermissions();
-        });
+    popup->showMsgConfirm(QStringLiteral("Error"),
+                          QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."),
+                          false, 0, [self]() {
+                              if (self)
+                                  self->initFilePermissions();
+                          });
 }
 
 void Main::onFilePermissionGranted()
