@@ -106,9 +106,10 @@ private:
     void failRun(const QString &text);
     // The index of the run's reference in the lead list; -1 when it has gone, which ends the run quietly.
     int runIndex(const char *step);
-    // Writes the run's lead document and the lead list at once; false when a write failed (logged).
-    bool persistRun();
-    // Ends the run with the failed save's text.
+    // Writes the run's lead document and the lead list at once; the text for the user when a write
+    // failed (logged), else empty.
+    QString persistRun();
+    // Ends the run with the text of the storage controller's last failed save.
     void failRunNotSaved();
     void setRunStatus(const QString &status);
     QString fileCounterText(int number) const;

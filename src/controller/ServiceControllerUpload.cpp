@@ -146,7 +146,7 @@ void ServiceController::setRunStatus(const QString &status)
     m.leads->replace(index, ref);
 }
 
-bool ServiceController::persistRun()
+QString ServiceController::persistRun()
 {
     Model &m = Model::getInstance();
     StorageController &storage = StorageController::getInstance();
@@ -161,15 +161,15 @@ bool ServiceController::persistRun()
             if (!storage.writeLeadFile(StorageController::leadFilePath(ref.fileURL), m_run.lead, &error)) {
                 log(QStringLiteral("ServiceController: cannot write lead ") + ref.id + QStringLiteral(": ") +
                     error);
-                return false;
+                return StorageController::LEAD_NOT_SAVED;
             }
         }
     }
     if (!storage.saveStatus()) {
         log(QStringLiteral("ServiceController: the upload's status could not be saved, upload ended"));
-        return false;
+        return storage.lastSaveFailure();
     }
-    return true;
+    return QString();
 }
 
 void ServiceController::failRunNotSaved()
@@ -273,8 +273,8 @@ void ServiceController::uploadLeadComplete(const QByteArray &body)
         setRunStatus(Model::LEAD_STATUS_XML_VERIFIED);
         // Stored at once, so that a crash never posts a confirmed lead again; the run goes on only once
         // it is.
-        if (!persistRun()) {
-            failRunNotSaved();
+        if (const QString failure = persistRun(); !failure.isEmpty()) {
+            failRun(failure);
             return;
         }
         log(QStringLiteral("ServiceController: uploadLeadComplete: ID and MD5 verified. lead.status:") +
@@ -359,7 +359,11 @@ void ServiceController::completeLead()
     StorageController &storage = StorageController::getInstance();
     if (!(m.currentLead == m_run.lead && m.leadSelected() == index)) {
         // The lead to delete must be the open one, so that its own picture files go with it.
-        if (!persistRun() || !storage.loadLead(index)) {
+        if (const QString failure = persistRun(); !failure.isEmpty()) {
+            failRun(failure);
+            return;
+        }
+        if (!storage.loadLead(index)) {
             failRunNotSaved();
             return;
         }
@@ -476,8 +480,8 @@ void ServiceController::fileCompleteData(const QByteArray &body)
     }
     Xml::setChildText(field, "status", Model::FILE_STATUS_VERIFIED);
     // Stored at once, so that a rerun resumes with the first unconfirmed image.
-    if (!persistRun()) {
-        failRunNotSaved();
+    if (const QString failure = persistRun(); !failure.isEmpty()) {
+        failRun(failure);
         return;
     }
     log(QStringLiteral("ServiceController: fileCompleteData: MD5 verified. field.status:") +
