@@ -166,6 +166,24 @@ private slots:
             QCOMPARE(check.read(key).status, ProtectedStorage::Status::NotFound);
     }
 
+    // A keychain that does not answer in time fails the call (fail closed); once it has answered, later
+    // calls work again.
+    void slowKeychain_failsInTimeAndRecovers()
+    {
+        KeychainProtectedStorage impatient(KeychainProtectedStorage::SERVICE, 0);
+        QString error;
+        QVERIFY(!impatient.write(QStringLiteral("customerModePassword"), SECRET, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("keychain did not answer")), qPrintable(error));
+        KeychainProtectedStorage patient;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return patient.read(QStringLiteral("probe")).status == ProtectedStorage::Status::NotFound;
+            },
+            10000));
+        QVERIFY2(patient.write(QStringLiteral("customerModePassword"), SECRET, &error), qPrintable(error));
+        QCOMPARE(patient.read(QStringLiteral("customerModePassword")).value, SECRET);
+    }
+
     void noSecretService_failsWithoutPlainTextFallback()
     {
         QProcess child;
