@@ -51,7 +51,8 @@ run_target() {
         echo "--- regressions" >>"$log"
         local seed
         for seed in "$reg"/*; do
-            if ! "$bin" -timeout=60 -rss_limit_mb=4096 "$seed" >>"$log" 2>&1; then
+            # In a subshell, so the shell's note on a killed target goes to the log too.
+            if ! ("$bin" -timeout=60 -rss_limit_mb=4096 "$seed") >>"$log" 2>&1; then
                 status=regression
                 echo "$(basename "$seed")" >>"$OUT/$t.failed-seeds"
             fi
@@ -60,8 +61,8 @@ run_target() {
     local dict=()
     [ -f "$SRC/tests/fuzz/$t.dict" ] && dict=(-dict="$SRC/tests/fuzz/$t.dict")
     echo "--- fuzzing ${SECONDS_EACH}s" >>"$log"
-    if ! "$bin" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
-        "${dict[@]}" -artifact_prefix="$FINDINGS/$t-" "$work" "$SRC/tests/fuzz/corpus/$t" >>"$log" 2>&1; then
+    if ! ("$bin" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+        "${dict[@]}" -artifact_prefix="$FINDINGS/$t-" "$work" "$SRC/tests/fuzz/corpus/$t") >>"$log" 2>&1; then
         [ "$status" = ok ] && status=finding || status="$status+finding"
     fi
     echo "$status" >"$OUT/$t.status"
