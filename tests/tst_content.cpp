@@ -238,15 +238,15 @@ private slots:
         assets = new AssetStore(this);
         m.assets = assets;
         QVERIFY2(server.start(), qPrintable(server.errorText()));
-        cc.screenRefresh = [this] {
+        connect(&m, &Model::screenRefreshRequested, this, [this] {
             ++refreshes;
             chain << QStringLiteral("refresh");
             m.requireScreenRefresh = false;
-        };
-        cc.startDatabaseUpdate = [this] {
+        });
+        connect(&cc, &ContentController::databaseUpdateRequested, this, [this] {
             ++dbStarts;
             chain << QStringLiteral("db");
-        };
+        });
         connect(&cc, &ContentController::contentEvent, this,
                 [this](const ContentEvent &e) { chain << e.type; });
     }

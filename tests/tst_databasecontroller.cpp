@@ -1,5 +1,6 @@
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
+#include "controller/ContentController.h"
 #include "controller/DatabaseController.h"
 #include "controller/StorageController.h"
 #include "platform/Http.h"
@@ -583,9 +584,9 @@ private slots:
     void update_contentErrorsShowContentConnectionError()
     {
         server.tables = {{"1", "t", "CREATE TABLE t (id INTEGER)", 1, 0, {}}};
-        dc().setContentErrorsSource([] { return true; });
+        ContentController::getInstance().hadErrors = true;
         runUpdate();
-        dc().setContentErrorsSource({});
+        ContentController::getInstance().hadErrors = false;
         QCOMPARE(popupText(), QStringLiteral("[error]|[contentConnectionError]"));
         QVERIFY(model().dbReady);
         QVERIFY(!model().lastUpdate.isEmpty());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -66,9 +67,6 @@ private slots:
         model().setLeadSelected(-1);
         model().userSelected = 0;
         model().customerMode = false;
-        storage().showTestModeWarning = {};
-        storage().startInactivityTimer = {};
-        storage().stopInactivityTimer = {};
         useSheet(QString::fromUtf8(PLAIN_SHEET));
         TestEnv::clearLog();
     }
@@ -224,12 +222,11 @@ private slots:
         const QString second = leadPath(1);
         const LeadReference kept = model().leads->at(0);
         QCOMPARE(model().leadSelected(), 1);
-        int stops = 0;
-        storage().stopInactivityTimer = [&stops] { ++stops; };
+        QSignalSpy stops(&storage(), &StorageController::inactivityTimerStopRequested);
         model().customerMode = true;
         storage().deleteSelectedLead();
         model().customerMode = false;
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops.size(), 1);
         QVERIFY(!QFile::exists(images + QStringLiteral("/1.jpg")));
         QVERIFY(!QFile::exists(images + QStringLiteral("/2.png")));
         QVERIFY(QFile::exists(outside));
@@ -350,22 +347,21 @@ private slots:
         QVERIFY(model().leads->isEmpty());
     }
 
-    void hooks_testModeAndInactivityTimer()
+    void signals_testModeAndInactivityTimer()
     {
-        int warnings = 0, starts = 0, stops = 0;
-        storage().showTestModeWarning = [&] { ++warnings; };
-        storage().startInactivityTimer = [&] { ++starts; };
-        storage().stopInactivityTimer = [&] { ++stops; };
+        QSignalSpy warnings(&storage(), &StorageController::testModeWarningRequested);
+        QSignalSpy starts(&storage(), &StorageController::inactivityTimerStartRequested);
+        QSignalSpy stops(&storage(), &StorageController::inactivityTimerStopRequested);
         useSheet(QStringLiteral("<sheet><sheet_test_status>true</sheet_test_status></sheet>"));
         storage().createNewLead();
-        QCOMPARE(warnings, 1);
-        QCOMPARE(starts, 0);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(starts.size(), 0);
         model().customerMode = true;
         model().userSelected = 9; // fails, the timer starts all the same
         storage().createNewLead();
-        QCOMPARE(starts, 1);
+        QCOMPARE(starts.size(), 1);
         storage().closeSelectedLead();
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops.size(), 1);
         QVERIFY(model().currentLead.isNull());
         QCOMPARE(model().leadSelected(), -1);
     }

@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "utils/Digest.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -70,13 +71,12 @@ class TestServiceConfig : public QObject
     // Drives one getServer to its end (an error popup, or the hand-over to the content update).
     bool login(int *contentUpdates = nullptr)
     {
-        int started = 0;
-        sc.startContentUpdate = [&started] { ++started; };
+        QSignalSpy started(&sc, &ServiceController::contentUpdateRequested);
         sc.getServer();
-        const bool ended = QTest::qWaitFor([&] { return started > 0 || sc.popup()->hasOkButton(); }, 10000);
-        sc.startContentUpdate = {};
+        const bool ended =
+            QTest::qWaitFor([&] { return started.size() > 0 || sc.popup()->hasOkButton(); }, 10000);
         if (contentUpdates)
-            *contentUpdates = started;
+            *contentUpdates = int(started.size());
         return ended;
     }
 
@@ -96,7 +96,6 @@ private slots:
     {
         resetModel();
         sc.resetPopup();
-        sc.startContentUpdate = {};
         Http::getInstance().setManager(nullptr);
         net->requests.clear();
         net->handler = {};
@@ -218,7 +217,9 @@ private slots:
         m.serverURL = QStringLiteral("http://127.0.0.1:1");
         QSignalSpy changed(&sc, &ServiceController::configEvent);
         int contentUpdates = 0;
-        sc.startContentUpdate = [&] { ++contentUpdates; };
+        QMetaObject::Connection counting =
+            connect(&sc, &ServiceController::contentUpdateRequested, this, [&] { ++contentUpdates; });
+        auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         sc.getConfigResult(XmlElement::parse(body));
         QCOMPARE(sc.popup()->headline(), m.text(QStringLiteral("error")));
         QTEST(sc.popup()->subline(), "popupText");
@@ -329,7 +330,9 @@ private slots:
                                     .contains(QStringLiteral("<sheetName>B</sheetName>"));
         });
         int contentUpdates = 0;
-        sc.startContentUpdate = [&] { ++contentUpdates; };
+        QMetaObject::Connection counting =
+            connect(&sc, &ServiceController::contentUpdateRequested, this, [&] { ++contentUpdates; });
+        auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         sc.getConfigResult(reply(fullConfig()));
         disconnect(&sc, &ServiceController::configEvent, this, nullptr);
         QVERIFY(m.requireScreenRefresh);

@@ -550,16 +550,16 @@ void StorageController::createNewLead()
         m.currentLead = doc;
         m.leads->append(ref);
         m.setLeadSelected(m.leads->size() - 1);
-        if (Xml::childText(root, "sheet_test_status") == QLatin1String("true") && showTestModeWarning)
-            showTestModeWarning();
+        if (Xml::childText(root, "sheet_test_status") == QLatin1String("true"))
+            emit testModeWarningRequested();
         saveStatus();
         return QString();
     }();
 
     if (!error.isEmpty())
         log(QStringLiteral("StorageController: createNewLead ERROR: ") + error);
-    if (m.customerMode && startInactivityTimer)
-        startInactivityTimer();
+    if (m.customerMode)
+        emit inactivityTimerStartRequested();
 }
 
 bool StorageController::saveCurrentLead()
@@ -635,8 +635,8 @@ void StorageController::closeSelectedLead()
     Model &m = Model::getInstance();
     m.currentLead = XmlElement();
     m.setLeadSelected(-1);
-    if (m.customerMode && stopInactivityTimer)
-        stopInactivityTimer();
+    if (m.customerMode)
+        emit inactivityTimerStopRequested();
 }
 
 void StorageController::deleteSelectedLead()
@@ -675,6 +675,6 @@ void StorageController::deleteSelectedLead()
     m.setLeadSelected(-1);
     m.leads->removeAt(index);
     saveStatus();
-    if (m.customerMode && stopInactivityTimer)
-        stopInactivityTimer();
+    if (m.customerMode)
+        emit inactivityTimerStopRequested();
 }

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class Main;
 struct LeadReference;
 
 // Keeps what must outlive the process: the settings store (configuration, login, selections, lead
@@ -31,14 +30,6 @@ public:
     static inline const QString PROTECTED_PREFIX = QStringLiteral("protected:");
 
     static StorageController &getInstance();
-
-    Main *main = nullptr;
-
-    // Hooks the application wires at start-up: the test-mode warning of a new lead, and the customer-mode
-    // inactivity timer. Unset hooks do nothing.
-    std::function<void()> showTestModeWarning;
-    std::function<void()> startInactivityTimer;
-    std::function<void()> stopInactivityTimer;
 
     // Each writes its keys and flushes the store before it returns; false when the store could not be
     // written (logged; the previous file stays).
@@ -75,6 +66,13 @@ public:
 
     // Registers LeadReference and DBTableReference with the settings store.
     static void registerRecordTypes();
+
+signals:
+    // A new lead was created from a template in test status: the test-mode warning is to be shown.
+    void testModeWarningRequested();
+    // A lead was opened or closed in customer mode: the inactivity timer is to start or stop.
+    void inactivityTimerStartRequested();
+    void inactivityTimerStopRequested();
 
 private:
     StorageController();
