@@ -1,7 +1,7 @@
 #include "Model.h"
 #include "controller/StorageController.h"
 #include "platform/AtomicFile.h"
-#include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/TestEnv.h"
 #include "utils/DateUtil.h"
 
@@ -24,7 +24,6 @@ const char *PLAIN_SHEET = R"(<sheet>
 class TestLeads : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
 
     static Model &model() { return Model::getInstance(); }
     static StorageController &storage() { return StorageController::getInstance(); }
@@ -53,22 +52,16 @@ private slots:
         model().setDefaultLocalizationSource(TestEnv::fixture(QStringLiteral("core-localization.xml")));
         model().init();
         model().appVersion = QStringLiteral("2.0.0");
-        storage().setProtectedStorage(&secrets);
         model().initFolders();
-        model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
-        model().user = QStringLiteral("anna.login");
-        model().customer = QStringLiteral("acme");
     }
     void init()
     {
-        AtomicFile::setFailAfterBytesForTests(-1);
-        model().currentLead = XmlElement();
-        model().leads->clear();
-        model().setLeadSelected(-1);
-        model().userSelected = 0;
-        model().customerMode = false;
+        QVERIFY(AppState::reset());
+        model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
+        model().user = QStringLiteral("anna.login");
+        model().customer = QStringLiteral("acme");
+        model().setLeadSelected(-1); // no lead open
         useSheet(QString::fromUtf8(PLAIN_SHEET));
-        TestEnv::clearLog();
     }
     void cleanup() { AtomicFile::setFailAfterBytesForTests(-1); }
 
@@ -391,5 +384,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLeads)
+QTEST_MAIN(TestLeads)
 #include "tst_leads.moc"

@@ -1,6 +1,7 @@
 #include "Model.h"
 #include "controller/StorageController.h"
 #include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/TestEnv.h"
 
 #include <QTest>
@@ -8,7 +9,7 @@
 class TestProtectedStorage : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
+    MemoryProtectedStorage &secrets = AppState::secrets();
 
     static void restart()
     {
@@ -20,18 +21,8 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolate();
-        StorageController::getInstance().setProtectedStorage(&secrets);
     }
-    void init()
-    {
-        secrets.setFailing(false);
-        secrets.clear();
-        StorageController::getInstance().setProtectedStorage(&secrets);
-        Model &m = Model::getInstance();
-        m.password = m.uploadPass = m.deletePass = m.deleteLeadPass = m.customerModePassword = QString();
-        m.loginDigestLost = false;
-        TestEnv::clearLog();
-    }
+    void init() { QVERIFY(AppState::reset()); }
 
     void secrets_goToProtectedStorageOnly()
     {
@@ -142,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProtectedStorage)
+QTEST_MAIN(TestProtectedStorage)
 #include "tst_protectedstorage.moc"

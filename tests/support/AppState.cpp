@@ -12,18 +12,23 @@
 #include "platform/MemoryProtectedStorage.h"
 #include "utils/Logger.h"
 
-#include <QTemporaryDir>
-#include <QtDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
-#include <memory>
+#include <QtDebug>
 
 namespace {
 constexpr int IDLE_TIMEOUT_MS = 30000;
 
-std::unique_ptr<QTemporaryDir> &storeDir()
+// Opens the store anew in its default folder with none of its files left, as on a first start.
+void emptyStore(StorageController &storage)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    return dir;
+    storage.reopenStore();
+    const QFileInfo file(storage.store().filePath());
+    QDir folder = file.absoluteDir();
+    for (const QString &name : folder.entryList({file.completeBaseName() + u'*'}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
+    storage.reopenStore();
 }
 
 void resetModel()
@@ -90,11 +95,6 @@ MemoryProtectedStorage &secrets()
     return storage;
 }
 
-QString storeFolder()
-{
-    return storeDir() ? storeDir()->path() : QString();
-}
-
 bool reset()
 {
     ContentController &content = ContentController::getInstance();
@@ -127,9 +127,7 @@ bool reset()
     keychain.setFailing(false);
     keychain.clear();
     storage.setProtectedStorage(&keychain);
-    auto dir = std::make_unique<QTemporaryDir>(TestEnv::home() + QStringLiteral("/store-XXXXXX"));
-    storage.reopenStore(dir->path());
-    storeDir() = std::move(dir);
+    emptyStore(storage);
 
     Logger::getInstance().init(); // a test may have pointed the log elsewhere
     TestEnv::clearLog();

@@ -14,13 +14,11 @@ class MemoryProtectedStorage;
 //   atlas, assets, whose pictures are dropped), the device class and scale, the folders, appVersion, deviceId;
 // - the controllers idle (a running content or database update is waited for), with fresh status popups, no
 //   upload under way, no content errors, and the app's pauses;
-// - the settings store opened anew in an empty folder, the in-memory keychain empty, working and in use, the
+// - the settings store opened anew in its default folder without any of its files, the in-memory keychain empty, working and in use, the
 //   file write fault seam off, the network back to the real manager, and the log file in its place and empty.
 // It fails (returns false, with a QTest warning) when an update does not end within 30 s.
 namespace AppState {
 bool reset();
 // The keychain fake the storage controller uses from reset() on.
 MemoryProtectedStorage &secrets();
-// The folder the settings store was opened in by the last reset().
-QString storeFolder();
 } // namespace AppState
