@@ -5,7 +5,7 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
-#include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
@@ -42,13 +42,12 @@ QString fullConfig()
 class TestServiceConfig : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     FakeNetwork *net = nullptr;
 
     Model &m = Model::getInstance();
     ServiceController &sc = ServiceController::getInstance();
 
-    // The model as a device without any configuration holds it.
+    // The model as a device without any configuration holds it (before the store is read on a restart).
     void resetModel()
     {
         m.sheets->clear();
@@ -88,18 +87,15 @@ private slots:
         m.init();
         m.initFolders();
         m.appVersion = QStringLiteral("2.0.0");
-        StorageController::getInstance().setProtectedStorage(&secrets);
         net = new FakeNetwork(this);
     }
 
     void init()
     {
-        resetModel();
-        sc.resetPopup();
-        Http::getInstance().setManager(nullptr);
+        QVERIFY(AppState::reset());
+        m.setLang(-1, false); // no language chosen
         net->requests.clear();
         net->handler = {};
-        TestEnv::clearLog();
     }
 
     // ---- applying a reply

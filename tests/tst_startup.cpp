@@ -16,11 +16,11 @@
 #include "platform/BoothwiseApplication.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
-#include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
 #include "screens/Login.h"
 #include "screens/MainScreen.h"
 #include "screens/MainScreenPhone.h"
+#include "support/AppState.h"
 #include "support/TestEnv.h"
 #include "utils/Logger.h"
 
@@ -101,23 +101,19 @@ private slots:
     {
         TestEnv::isolate();
         initEmbeddedResources();
-        StorageController::getInstance().setProtectedStorage(&m_secrets);
     }
 
     void init()
     {
+        QVERIFY(AppState::reset());
         m_storeDir = std::make_unique<QTemporaryDir>();
         StorageController::getInstance().reopenStore(m_storeDir->path());
         Runtime::getInstance().setFileAccessGrantedForTests(true);
+        // Start-up is to create the folders.
         Model &model = Model::getInstance();
         model.imageDirectory.clear();
         model.leadDirectory.clear();
         model.contentDirectory.clear();
-        // loadData keeps the model's records when the store has none.
-        model.localFiles.clear();
-        if (model.assets)
-            model.assets->purge();
-        TestEnv::clearLog();
     }
 
     void cleanup()
@@ -610,7 +606,6 @@ private:
         return 0;
     }
 
-    MemoryProtectedStorage m_secrets;
     std::unique_ptr<QTemporaryDir> m_storeDir;
     std::unique_ptr<Quintaro_Boothwise_v2> m_app;
 };
