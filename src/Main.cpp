@@ -95,7 +95,8 @@ void Main::start()
     DatabaseController &database = DatabaseController::getInstance();
     // Connected with this Main as the context, so a later Main does not find them doubled.
     connect(&service, &ServiceController::contentUpdateRequested, this, [&content] { content.getContent(); });
-    connect(&content, &ContentController::databaseUpdateRequested, this, [&database] { database.getDBConfig(); });
+    connect(&content, &ContentController::databaseUpdateRequested, this,
+            [&database] { database.getDBConfig(); });
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
     m_theme = std::make_unique<Theme>(true);

@@ -18,10 +18,7 @@ class TestProtectedStorage : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnv::isolate();
-    }
+    void initTestCase() { TestEnv::isolate(); }
     void init() { QVERIFY(AppState::reset()); }
 
     void secrets_goToProtectedStorageOnly()

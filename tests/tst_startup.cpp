@@ -293,7 +293,8 @@ private slots:
         // No bootstrap server configured: the uploader's popup reports the failure.
         QVERIFY(uploader->uploadPopup());
         QVERIFY(uploader->uploadPopup()->hasOkButton());
-        QVERIFY(logMessages().contains(QStringLiteral("Logger: upload: no bootstrap server address is configured")));
+        QVERIFY(logMessages().contains(
+            QStringLiteral("Logger: upload: no bootstrap server address is configured")));
     }
 
     void unknownDensity_isLoggedAndTakenForTablet()

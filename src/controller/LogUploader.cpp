@@ -103,7 +103,8 @@ void LogUploader::upload()
                                   Model::getInstance().text(QStringLiteral("sendLogPopupSublineDone")));
     });
     connect(request, &HttpRequest::failed, this, [showFailure, request](const QString &error) {
-        log(QStringLiteral("Logger: uploadError: ") + error + QStringLiteral(" url:") + request->loggableUrl());
+        log(QStringLiteral("Logger: uploadError: ") + error + QStringLiteral(" url:") +
+            request->loggableUrl());
         showFailure();
     });
     if (popup)
