@@ -97,6 +97,7 @@ void Main::start()
     connect(&service, &ServiceController::contentUpdateRequested, this, [&content] { content.getContent(); });
     connect(&content, &ContentController::databaseUpdateRequested, this,
             [&database] { database.getDBConfig(); });
+    service.reportStorageFailures();
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
     m_theme = std::make_unique<Theme>(true);
@@ -236,7 +237,7 @@ void Main::onExit()
 
 void Main::onSuspend()
 {
-    StorageController::getInstance().saveStatus();
+    StorageController::getInstance().saveStatusReporting();
 }
 
 void Main::paintEvent(QPaintEvent *)
