@@ -51,8 +51,16 @@ void Quintaro_Boothwise_v2::onDeactivate()
     // The engine stands still until the next activate: no tween, delayed call or spinner moves (input is
     // held back by the runtime), and the window is not drawn.
     Kit::setPaused(true);
+    // After the event that deactivated: switching updates off in the middle of the window's own hide
+    // leaves it without repaints once it is shown again.
     if (m_window)
-        m_window->setUpdatesEnabled(false);
+        QMetaObject::invokeMethod(
+            m_window.get(),
+            [w = m_window.get()] {
+                if (!Runtime::getInstance().isActive())
+                    w->setUpdatesEnabled(false);
+            },
+            Qt::QueuedConnection);
 }
 
 void Quintaro_Boothwise_v2::onActivate()
