@@ -38,7 +38,16 @@ Quintaro_Boothwise_v2::Quintaro_Boothwise_v2(QObject *parent) : QObject(parent)
     model.appVersion = QStringLiteral(BOOTHWISE_VERSION);
 }
 
-Quintaro_Boothwise_v2::~Quintaro_Boothwise_v2() = default;
+Quintaro_Boothwise_v2::~Quintaro_Boothwise_v2()
+{
+    // The window goes before this entry's connections would: its hiding on the way out must not reach the
+    // handlers of an entry half gone. Nothing stays stopped once the engine is gone.
+    Runtime &runtime = Runtime::getInstance();
+    runtime.watchWindow(nullptr);
+    runtime.disconnect(this);
+    Kit::setPaused(false);
+    m_window.reset();
+}
 
 Main *Quintaro_Boothwise_v2::main() const
 {
