@@ -208,6 +208,48 @@ private slots:
         popup.remove();
     }
 
+    // The spinner follows the kit's clock whenever it comes on the stage: it never turns while the clock
+    // stands and turns on from its angle once it runs, unless it has left the stage meanwhile.
+    void spinner_turnsOnlyWhileTheClockRuns_data()
+    {
+        QTest::addColumn<bool>("shownBeforePause");
+        QTest::addColumn<bool>("hiddenWhilePaused");
+        QTest::addColumn<bool>("turnsAfter");
+        QTest::newRow("shownBeforePause") << true << false << true;
+        QTest::newRow("shownWhilePaused") << false << false << true;
+        QTest::newRow("takenOffWhilePaused-staysStill") << true << true << false;
+    }
+    void spinner_turnsOnlyWhileTheClockRuns()
+    {
+        QFETCH(bool, shownBeforePause);
+        QFETCH(bool, hiddenWhilePaused);
+        QFETCH(bool, turnsAfter);
+        QWidget stage;
+        stage.resize(200, 200);
+        auto *spinner = new LoadingAnimation(&stage);
+        spinner->setOrigin(QPointF(100, 100));
+        if (shownBeforePause) {
+            stage.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&stage));
+            QTRY_VERIFY(spinner->angle() > 0);
+        }
+        Kit::setPaused(true);
+        if (!shownBeforePause) {
+            stage.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&stage));
+        }
+        QVERIFY(!spinner->isTurning());
+        const double stood = spinner->angle();
+        idle(100);
+        QCOMPARE(spinner->angle(), stood);
+        if (hiddenWhilePaused)
+            spinner->hide();
+        Kit::setPaused(false);
+        QCOMPARE(spinner->isTurning(), turnsAfter);
+        idle(100);
+        QCOMPARE(spinner->angle() > stood, turnsAfter);
+    }
+
 private:
     MemoryProtectedStorage m_secrets;
     FakeNetwork m_network;
