@@ -56,7 +56,7 @@ Main *Quintaro_Boothwise_v2::main() const
 
 void Quintaro_Boothwise_v2::onDeactivate()
 {
-    StorageController::getInstance().saveStatus();
+    StorageController::getInstance().saveStatusReporting();
     // The engine stands still until the next activate: no tween, delayed call or spinner moves (input is
     // held back by the runtime), and the window is not drawn.
     Kit::setPaused(true);

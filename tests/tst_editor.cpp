@@ -1,16 +1,36 @@
 // The tablet editor over an open lead: tabs, the page window, the page remembered in the lead, validation.
 #include "Model.h"
+#include "components/PickerListTitle.h"
 #include "components/SubTabBarTablet.h"
+#include "components/fields/editor/AutoCompleteField.h"
+#include "components/fields/editor/CheckBox.h"
+#include "components/fields/editor/CheckBoxGroupField.h"
+#include "components/fields/editor/DateField.h"
+#include "components/fields/editor/DropdownField.h"
 #include "components/fields/editor/FormField.h"
+#include "components/fields/editor/RadioBox.h"
+#include "components/fields/editor/RadioGroupField.h"
+#include "components/fields/editor/TextAreaField.h"
 #include "components/fields/editor/TextInputField.h"
+#include "components/fields/editor/ToggleField.h"
 #include "components/pages/FormEndPage.h"
 #include "components/pages/FormPageTablet.h"
+#include "controller/StorageController.h"
+#include "kit/AutoComplete.h"
+#include "kit/DateTimeSpinner.h"
 #include "kit/PagingScrollContainer.h"
 #include "kit/TabBar.h"
+#include "kit/TextArea.h"
 #include "kit/TextInput.h"
+#include "kit/ToggleGroup.h"
+#include "kit/ToggleSwitch.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/MemoryProtectedStorage.h"
 #include "screens/Editor.h"
 #include "support/TestEnv.h"
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTimeZone>
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -266,6 +286,91 @@ private slots:
         QVERIFY(m().relationValidatorsByID.isEmpty());
     }
 
+    // A lead of the sample customer: one field of each type of the editor filled through its control, saved,
+    // read back from its file.
+    void sampleLead_everyAnswerReachesTheFile()
+    {
+        MemoryProtectedStorage secrets;
+        StorageController &storage = StorageController::getInstance();
+        storage.setProtectedStorage(&secrets);
+        m().initFolders();
+        QFile sheet(QStringLiteral(BOOTHWISE_SOURCE_DIR
+                                   "/tools/demo-server/sample/sheets/01-trade-fair-visitor.xml"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        m().sheets->setItems({XmlElement::parse(sheet.readAll())});
+        m().users->setItems({XmlElement::parse(QByteArray("<user username=\"anna\"/>"))});
+        m().sheetSelected = 0;
+        m().userSelected = 0;
+        m().leads->clear();
+        storage.createNewLead();
+        QVERIFY(m().hasOpenLead());
+        editor = std::make_unique<Editor>();
+        editor->resize(2048, 1536);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QTRY_VERIFY(editor->initialized);
+
+        QStringList done;
+        auto visit = [&](FormField *f) {
+            const QString id = f->fieldId();
+            if (auto *t = qobject_cast<TextInputField *>(f); t && !done.contains("TextInput")) {
+                t->input->setText(QStringLiteral("Björn + Söhne & Co 😀"));
+                done << "TextInput";
+            } else if (auto *a = qobject_cast<TextAreaField *>(f); a && !done.contains("TextArea")) {
+                a->area->setText(QStringLiteral("line one\nline two"));
+                done << "TextArea";
+            } else if (auto *d = qobject_cast<DropdownField *>(f); d && !done.contains("Dropdown")) {
+                d->picker->setSelectedIndex(2);
+                done << "Dropdown";
+            } else if (auto *r = qobject_cast<RadioGroupField *>(f); r && !done.contains("RadioGroup")) {
+                r->tg->setSelectedIndex(1);
+                done << "RadioGroup";
+            } else if (auto *c = qobject_cast<CheckBoxGroupField *>(f);
+                       c && !done.contains("CheckboxGroup")) {
+                c->findChildren<CheckBox *>().first()->setSelected(true);
+                done << "CheckboxGroup";
+            } else if (auto *g = qobject_cast<ToggleField *>(f); g && !done.contains("ToggleSwitch")) {
+                g->toggle->setSelected(true);
+                done << "ToggleSwitch";
+            } else if (auto *dt = qobject_cast<DateField *>(f); dt && !done.contains("DateCallout")) {
+                // Below the visible part of the page, so pressed directly rather than at a window position.
+                dt->button->click();
+                QVERIFY(dt->spinner());
+                dt->spinner()->setValue(QDateTime(QDate(2026, 12, 24), QTime(9, 30), QTimeZone::utc()));
+                done << "DateCallout";
+            } else if (auto *ac = qobject_cast<AutoCompleteField *>(f); ac && !done.contains("AutoFulfill")) {
+                ac->input->setText(QStringLiteral("Fair guide"));
+                done << "AutoFulfill";
+            }
+            Q_UNUSED(id);
+        };
+        for (int i = 0; i < editor->pages.size() - 1; ++i) {
+            editor->container()->scrollToPage(i, 0);
+            QTRY_COMPARE(Xml::childText(m().currentLead.node(), "selectedPageIndex"), QString::number(i));
+            auto *p = qobject_cast<FormPage *>(editor->pages[i].data());
+            for (const auto &f : p->fields) {
+                QTRY_VERIFY(f->isInitialized());
+                visit(f);
+            }
+        }
+        done.sort();
+        QCOMPARE(done, (QStringList{"AutoFulfill", "CheckboxGroup", "DateCallout", "Dropdown", "RadioGroup",
+                                    "TextArea", "TextInput", "ToggleSwitch"}));
+        QVERIFY(storage.saveCurrentLead());
+        QString error;
+        const XmlElement back = StorageController::readLeadFile(
+            StorageController::leadFilePath(m().leads->at(0).fileURL), &error);
+        QVERIFY2(back, qPrintable(error));
+        const QString text = back.toString();
+        for (const QString &expected :
+             {QStringLiteral("Björn + Söhne &amp; Co 😀"), QStringLiteral("line one\nline two"),
+              QStringLiteral("<selectedOptionIndex>2</selectedOptionIndex>"), QStringLiteral("Fair guide"),
+              QStringLiteral("<value>true</value>"), QStringLiteral("2026-12-24T09:30:00-00:00")})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        // The page shown last is in the file too.
+        QCOMPARE(Xml::childText(back.node(), "selectedPageIndex"), QString::number(editor->pages.size() - 2));
+    }
+
     // Every control of an open page can be found by assistive tools: it has a name.
     void everyInteractiveControlHasAnAccessibleName()
     {
@@ -273,7 +378,8 @@ private slots:
         QStringList unnamed;
         QList<QWidget *> widgets = editor->findChildren<QWidget *>();
         for (QWidget *w : widgets) {
-            const bool interactive = (w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w);
+            const bool interactive =
+                (w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w);
             if (!w->isVisibleTo(editor.get()) || !interactive)
                 continue;
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
