@@ -11,6 +11,7 @@
 
 namespace {
 const char *const WHAT = "configuration reply";
+int g_contentUpdates = 0;
 
 struct Digests
 {
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     FuzzEnv::setUp(argc, argv);
     FuzzEnv::setUpApp();
     FuzzEnv::network().handler = [](const FakeRequest &) { return FakeResponse::ok("<result/>"); };
+    QObject::connect(&ServiceController::getInstance(), &ServiceController::contentUpdateRequested,
+                     [] { ++g_contentUpdates; });
     return 0;
 }
 
@@ -61,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StorageController &storage = StorageController::getInstance();
     resetModel();
     sc.resetPopup();
-    int contentUpdates = 0;
-    sc.startContentUpdate = [&contentUpdates] { ++contentUpdates; };
+    g_contentUpdates = 0;
     FuzzEnv::network().requests.clear();
 
     const QStringList app = FuzzEnv::appFolders();
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!reply.isNull()) {
         sc.getConfigResult(reply);
         FuzzEnv::spin(0);
-        if (contentUpdates > 0) {
+        if (g_contentUpdates > 0) {
             // Accepted and stored: a restart reads the same configuration.
             const Digests applied = digests();
             storage.reopenStore();
@@ -87,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        QStringLiteral("a refused reply ended without its error"));
         }
     }
-    sc.startContentUpdate = {};
     FuzzEnv::checkOnlyHttpRequests(WHAT);
     FuzzEnv::checkUntouched(outside, app, WHAT);
     return 0;

@@ -27,9 +27,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzEnv::setUp(argc, argv);
     FuzzEnv::setUpApp();
-    ContentController &cc = ContentController::getInstance();
-    cc.startDatabaseUpdate = [] {};
-    cc.screenRefresh = [] { Model::getInstance().requireScreenRefresh = false; };
     return 0;
 }
 
