@@ -43,7 +43,8 @@ public:
     // The configuration download alone, with the current serverURL.
     void getConfig();
     // Applies a configuration reply to the model, stores it and hands over to the content update.
-    void getConfigResult(const XmlElement &reply);
+    // `source`: the bytes `reply` was parsed from, when at hand (an unchanged reply is then not rewritten).
+    void getConfigResult(const XmlElement &reply, const QByteArray &source = QByteArray());
 
     // Uploads the selected lead (0.2 s after the call), then its pending image files.
     void uploadSelectedLead();

@@ -1,6 +1,6 @@
 #include "utils/XmlUtil.h"
 
-#include <sstream>
+#include <cstring>
 
 XmlElement XmlElement::deepCopy(pugi::xml_node source)
 {
@@ -11,11 +11,48 @@ XmlElement XmlElement::deepCopy(pugi::xml_node source)
     return XmlElement(doc, copy);
 }
 
+namespace {
+// Whether pugixml's own trimming (blanks, tabs and line ends at the ends of texts) gives what trimming with
+// QString does: the text holds no other white space that QString trims (vertical tab, form feed, the
+// Unicode spaces), no character reference and no CDATA section (which pugixml does not trim).
+bool asciiTrimIsEnough(const QByteArray &utf8)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const auto *end = p + utf8.size();
+    for (; p != end; ++p) {
+        const unsigned char c = *p;
+        if (c < 0xC2 && c != 0x0B && c != 0x0C)
+            continue;
+        if (c == 0x0B || c == 0x0C)
+            return false;
+        const unsigned char c1 = p + 1 < end ? p[1] : 0;
+        const unsigned char c2 = p + 2 < end ? p[2] : 0;
+        if (c == 0xC2 && (c1 == 0x85 || c1 == 0xA0))
+            return false;
+        if (c == 0xE1 && c1 == 0x9A && c2 == 0x80)
+            return false;
+        if (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
+            return false;
+        if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F)
+            return false;
+        if (c == 0xE3 && c1 == 0x80 && c2 == 0x80)
+            return false;
+    }
+    // A character reference may stand for such a space, or for a blank that only trimming would drop.
+    return !utf8.contains("<![CDATA[") && !utf8.contains("&#");
+}
+} // namespace
+
 XmlElement XmlElement::parse(const QByteArray &utf8, QString *error)
 {
     auto doc = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result r =
-        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    // Texts are trimmed while parsing when that is all the trimming there is to do; otherwise every text is
+    // looked at after parsing.
+    const bool trimWhileParsing = asciiTrimIsEnough(utf8);
+    pugi::xml_parse_result r = doc->load_buffer(
+        utf8.constData(), size_t(utf8.size()),
+        trimWhileParsing ? pugi::parse_default | pugi::parse_trim_pcdata : pugi::parse_default,
+        pugi::encoding_utf8);
     if (!r) {
         if (error)
             *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
@@ -27,7 +64,8 @@ XmlElement XmlElement::parse(const QByteArray &utf8, QString *error)
             *error = QStringLiteral("no element");
         return {};
     }
-    Xml::normalizeWhitespace(root);
+    if (!trimWhileParsing)
+        Xml::normalizeWhitespace(root);
     return XmlElement(doc, root);
 }
 
@@ -48,6 +86,29 @@ QByteArray XmlElement::toUtf8() const
 }
 
 namespace Xml {
+
+namespace {
+// Whether QString::trimmed() could change the text: it starts or ends with ASCII white space, or with a
+// non-ASCII character (which may be a Unicode space). An empty text counts too, so it is dropped.
+bool mayNeedTrim(const char *s)
+{
+    if (!s || !*s)
+        return true;
+    auto special = [](unsigned char c) { return c >= 0x80 || c == ' ' || (c >= '\t' && c <= '\r'); };
+    const size_t len = std::strlen(s);
+    return special(static_cast<unsigned char>(s[0])) || special(static_cast<unsigned char>(s[len - 1]));
+}
+
+// Collects pugixml's output straight into a QByteArray.
+struct ByteWriter : pugi::xml_writer
+{
+    QByteArray bytes;
+    void write(const void *data, size_t size) override
+    {
+        bytes.append(static_cast<const char *>(data), qsizetype(size));
+    }
+};
+} // namespace
 
 QString text(pugi::xml_node n)
 {
@@ -100,6 +161,8 @@ QByteArray toUtf8(pugi::xml_node n)
     const bool untrimmed = n.type() == pugi::node_element && n.find_node([](pugi::xml_node c) {
         if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
             return false;
+        if (!mayNeedTrim(c.value()))
+            return false;
         const QString t = qs(c.value());
         return !t.isEmpty() && t.size() != t.trimmed().size();
     });
@@ -107,10 +170,9 @@ QByteArray toUtf8(pugi::xml_node n)
         n = trimmedCopy.append_copy(n);
         normalizeWhitespace(n);
     }
-    std::ostringstream out;
+    ByteWriter out;
     n.print(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return out.bytes;
 }
 
 QString toString(pugi::xml_node n)
@@ -123,11 +185,14 @@ void normalizeWhitespace(pugi::xml_node n)
     for (pugi::xml_node c = n.first_child(); c;) {
         pugi::xml_node next = c.next_sibling();
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-            QString t = qs(c.value()).trimmed();
-            if (t.isEmpty())
-                n.remove_child(c);
-            else
-                c.set_value(u8(t).c_str());
+            // Most texts have nothing to trim; only those are converted and written back.
+            if (mayNeedTrim(c.value())) {
+                QString t = qs(c.value()).trimmed();
+                if (t.isEmpty())
+                    n.remove_child(c);
+                else
+                    c.set_value(u8(t).c_str());
+            }
         } else if (c.type() == pugi::node_element) {
             normalizeWhitespace(c);
         }
