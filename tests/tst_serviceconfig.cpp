@@ -522,6 +522,37 @@ private slots:
         }));
     }
 
+    // The same reply bytes again leave the stored configuration's file as it is; once the held
+    // configuration changed in between, the same bytes are stored again in full.
+    void sameReplyAgain_isNotRewrittenButStoredAfterAChange()
+    {
+        resetModel();
+        StorageController &storage = StorageController::getInstance();
+        const QByteArray bytes =
+            (QStringLiteral("<reply>") + QLatin1String(SHEETS) + QStringLiteral("<config>") + fullConfig() +
+             QStringLiteral("</config></reply>"))
+                .toUtf8();
+        sc.getConfigResult(XmlElement::parse(bytes), bytes);
+        QString configFile;
+        for (const QString &f : storage.store().filePaths())
+            if (f.endsWith(QStringLiteral(".config.json")))
+                configFile = f;
+        QVERIFY(TestEnv::readFile(configFile).contains(QStringLiteral("sheetName")));
+        TestEnv::writeFile(configFile, "untouched");
+        sc.getConfigResult(XmlElement::parse(bytes), bytes);
+        QCOMPARE(TestEnv::readFile(configFile), QStringLiteral("untouched"));
+
+        m.sheets->clear();
+        QVERIFY(storage.saveConfig());
+        QVERIFY(!TestEnv::readFile(configFile).contains(QStringLiteral("sheetName")));
+        sc.getConfigResult(XmlElement::parse(bytes), bytes);
+        storage.reopenStore();
+        resetModel();
+        storage.loadData();
+        QCOMPARE(m.sheets->size(), 2);
+        QCOMPARE(Xml::childText(m.sheets->at(1).node(), "sheetName"), QStringLiteral("B"));
+    }
+
     // "björn" and "Messe 2026!" reach the server through the escape encoding and the form encoding.
     void nonAsciiLogin_isAccepted()
     {
