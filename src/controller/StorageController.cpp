@@ -45,12 +45,22 @@ XmlElement readXml(const QVariant &v)
 }
 
 // A list of elements is stored as the texts of its elements one after the other.
-QString xmlListText(const QList<XmlElement> &list)
+// As UTF-8 bytes, which the store takes as text without a round trip through QString.
+QByteArray xmlListText(const QList<XmlElement> &list)
 {
+    if (list.size() == 1)
+        return list.first().toUtf8();
+    QList<QByteArray> parts;
+    qsizetype total = 0;
+    for (const XmlElement &e : list) {
+        parts.append(e.toUtf8());
+        total += parts.last().size();
+    }
     QByteArray out;
-    for (const XmlElement &e : list)
-        out += e.toUtf8();
-    return QString::fromUtf8(out);
+    out.reserve(total);
+    for (const QByteArray &p : std::as_const(parts))
+        out += p;
+    return out;
 }
 QList<XmlElement> readXmlList(const QVariant &v)
 {
@@ -342,7 +352,7 @@ void StorageController::setConfigSource(const XmlElement &reply, const QByteArra
     m_source = source;
 }
 
-QString StorageController::storedXmlText(const QString &key, const QList<XmlElement> &elements)
+QByteArray StorageController::storedXmlText(const QString &key, const QList<XmlElement> &elements)
 {
     auto it = m_xmlTexts.constFind(key);
     // Parts of the reply just parsed: the same bytes give the same trees, so the same text.

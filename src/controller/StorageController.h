@@ -91,12 +91,12 @@ private:
     struct XmlText
     {
         XmlElement snapshot;
-        QString text;
+        QByteArray text;
         // Or, for parts of a configuration reply: its bytes and where the parts stood in them.
         QByteArray source;
         QList<qint64> offsets;
     };
-    QString storedXmlText(const QString &key, const QList<XmlElement> &elements);
+    QByteArray storedXmlText(const QString &key, const QList<XmlElement> &elements);
     QVariant storedXmlValue(const QString &key, const XmlElement &element);
 
     std::unique_ptr<SettingsStore> m_store;

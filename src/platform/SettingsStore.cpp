@@ -38,28 +38,69 @@ QJsonObject tagged(const char *tag, const QJsonValue &v)
 {
     return QJsonObject{{QStringLiteral("t"), QString::fromLatin1(tag)}, {QStringLiteral("v"), v}};
 }
+constexpr quint64 ONES = 0x0101010101010101ULL;
+constexpr quint64 HIGHS = 0x8080808080808080ULL;
+// Whether any of the eight bytes needs escaping in a JSON string: a control character, '"' or '\\'.
+inline bool needsEscape8(quint64 w)
+{
+    auto equal = [w](unsigned char b) {
+        const quint64 x = w ^ (ONES * b);
+        return (x - ONES) & ~x & HIGHS;
+    };
+    const quint64 below = (w - ONES * 0x20) & ~w & HIGHS;
+    return (below | equal('"') | equal('\\')) != 0;
+}
+inline bool needsEscape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
 // JSON string of UTF-8 text: quotes, backslashes and control characters escaped, the rest as it is. Sized
-// first and then filled, since texts of XML carry many quotes.
+// first and then filled, eight bytes at a time past the runs that need nothing.
 void appendJsonString(QByteArray &out, const QByteArray &utf8)
 {
     static const char hex[] = "0123456789abcdef";
-    const auto *begin = reinterpret_cast<const unsigned char *>(utf8.constData());
-    const auto *end = begin + utf8.size();
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
     qsizetype extra = 0;
-    for (const unsigned char *p = begin; p != end; ++p)
-        if (*p < 0x20 || *p == '"' || *p == '\\')
-            extra += (*p == '"' || *p == '\\' || *p == '\n' || *p == '\r' || *p == '\t') ? 1 : 5;
+    for (const char *p = begin; p != end;) {
+        if (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, sizeof w);
+            if (!needsEscape8(w)) {
+                p += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(*p++);
+        if (needsEscape(c))
+            extra += (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t') ? 1 : 5;
+    }
     const qsizetype at = out.size();
-    out.resize(at + utf8.size() + extra + 2);
+    const qsizetype needed = at + utf8.size() + extra + 2;
+    // Grown by doubling, so that many texts appended to one value stay linear.
+    if (out.capacity() < needed)
+        out.reserve(qMax(needed, 2 * out.capacity()));
+    out.resize(needed);
     char *w = out.data() + at;
     *w++ = '"';
     if (extra == 0) {
         std::memcpy(w, begin, size_t(utf8.size()));
         w += utf8.size();
     } else {
-        for (const unsigned char *p = begin; p != end; ++p) {
-            const unsigned char c = *p;
-            if (c >= 0x20 && c != '"' && c != '\\') {
+        for (const char *p = begin; p != end;) {
+            if (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, sizeof word);
+                if (!needsEscape8(word)) {
+                    std::memcpy(w, p, 8);
+                    w += 8;
+                    p += 8;
+                    continue;
+                }
+            }
+            const auto c = static_cast<unsigned char>(*p++);
+            if (!needsEscape(c)) {
                 *w++ = char(c);
                 continue;
             }
@@ -293,6 +334,13 @@ bool SettingsStore::same(const QVariant &a, const QVariant &b)
         // Shared text (a value set again unchanged) needs no comparison.
         return x.constData() == y.constData() || x == y;
     }
+    case QMetaType::QByteArray: {
+        const QByteArray &x = *static_cast<const QByteArray *>(a.constData());
+        const QByteArray &y = *static_cast<const QByteArray *>(b.constData());
+        if (x.isNull() != y.isNull() || x.size() != y.size())
+            return false;
+        return x.constData() == y.constData() || x == y;
+    }
     case QMetaType::Bool:
         return a.toBool() == b.toBool();
     case QMetaType::Double:
@@ -343,6 +391,18 @@ void SettingsStore::encodeTo(QByteArray &out, const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull()) {
+            out += R"({"t":"null"})";
+            return;
+        }
+        out += R"({"t":"text","v":)";
+        appendJsonString(out, text);
+        out += '}';
+        return;
+    }
+    case QMetaType::QByteArray: {
+        // UTF-8 text, stored like any text and read back as QString.
+        const QByteArray &text = *static_cast<const QByteArray *>(value.constData());
         if (text.isNull()) {
             out += R"({"t":"null"})";
             return;

@@ -12,7 +12,8 @@
 #include <functional>
 
 // The persisted key-value store of the application ("boothwise109"). Values are typed:
-//   text     QString                          null  QVariant::fromValue(nullptr) (stored "none")
+//   text     QString, or QByteArray of UTF-8  null  QVariant::fromValue(nullptr) (stored "none")
+//            (read back as QString)
 //   bool     bool                             number double
 //   integer  int / qint64 (read back as qint64)
 //   list     QVariantList of typed values, typed records included

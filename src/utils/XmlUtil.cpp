@@ -1,6 +1,7 @@
 #include "utils/XmlUtil.h"
 
 #include <cstring>
+#include <string_view>
 
 XmlElement XmlElement::deepCopy(pugi::xml_node source)
 {
@@ -19,7 +20,22 @@ bool asciiTrimIsEnough(const QByteArray &utf8)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
     const auto *end = p + utf8.size();
+    // Eight bytes at a time past plain ASCII without vertical tabs or form feeds.
+    constexpr quint64 ONES = 0x0101010101010101ULL;
+    constexpr quint64 HIGHS = 0x8080808080808080ULL;
+    auto hasByte = [](quint64 word, unsigned char b) {
+        const quint64 x = word ^ (ONES * b);
+        return ((x - ONES) & ~x & HIGHS) != 0;
+    };
     for (; p != end; ++p) {
+        if (end - p >= 8 && (reinterpret_cast<quintptr>(p) & 7) == 0) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & HIGHS) == 0 && !hasByte(word, 0x0B) && !hasByte(word, 0x0C)) {
+                p += 7;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0xC2 && c != 0x0B && c != 0x0C)
             continue;
@@ -39,7 +55,9 @@ bool asciiTrimIsEnough(const QByteArray &utf8)
             return false;
     }
     // A character reference may stand for such a space, or for a blank that only trimming would drop.
-    return !utf8.contains("<![CDATA[") && !utf8.contains("&#");
+    // (Searched from their rare first characters: "<" is everywhere in XML.)
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    return text.find("![CDATA[") == std::string_view::npos && text.find("&#") == std::string_view::npos;
 }
 } // namespace
 
@@ -105,7 +123,13 @@ struct ByteWriter : pugi::xml_writer
     QByteArray bytes;
     void write(const void *data, size_t size) override
     {
-        bytes.append(static_cast<const char *>(data), qsizetype(size));
+        // Grown by doubling: appending to a QByteArray alone may grow it to the exact size each time.
+        const qsizetype at = bytes.size();
+        const qsizetype needed = at + qsizetype(size);
+        if (bytes.capacity() < needed)
+            bytes.reserve(qMax(needed, 2 * bytes.capacity()));
+        bytes.resize(needed);
+        std::memcpy(bytes.data() + at, data, size);
     }
 };
 } // namespace
