@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QResource>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QXmlStreamReader>

@@ -1,13 +1,13 @@
 #include "kit/TextureAtlas.h"
 
 #include <QFile>
-#include <QResource>
-#include <QSysInfo>
-#include <QtEndian>
-#include <cstring>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
+#include <QSysInfo>
 #include <QXmlStreamReader>
+#include <QtEndian>
+#include <cstring>
 
 namespace {
 
