@@ -199,7 +199,11 @@ void StorageController::registerRecordTypes()
             return r;
         },
         [](const LeadReference &a, const LeadReference &b) {
-            auto same = [](const QString &x, const QString &y) { return x.isNull() == y.isNull() && x == y; };
+            // Texts copied from one another share their data, which settles most comparisons at once.
+            auto same = [](const QString &x, const QString &y) {
+                return x.isNull() == y.isNull() && x.size() == y.size() &&
+                       (x.constData() == y.constData() || x == y);
+            };
             return same(a.id, b.id) && same(a.name, b.name) && same(a.created, b.created) &&
                    same(a.createdShort, b.createdShort) && same(a.fileURL, b.fileURL) &&
                    same(a.status, b.status) && same(a.md5, b.md5) && same(a.previewURL, b.previewURL) &&
