@@ -299,7 +299,8 @@ void DatabaseController::tableCreateHandler(const XmlElement &reply)
         return n.type() == pugi::node_element && qstrcmp(n.name(), "create_sql") == 0;
     });
     runUpdateStatement(
-        Xml::text(createSql), [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
+        Xml::text(createSql), StatementSource::Server,
+        [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
@@ -359,7 +360,8 @@ void DatabaseController::processTableData()
         // an update that ends before BEGIN reports still rolls it back (the ROLLBACK runs after it).
         m_inTransaction = true;
         runUpdateStatement(
-            QStringLiteral("BEGIN"), [this](const SqlConnection::Result &) { processTableDataBlock(); },
+            QStringLiteral("BEGIN"), StatementSource::Own,
+            [this](const SqlConnection::Result &) { processTableDataBlock(); },
             [this](const SqlConnection::Error &e) { errorHandler(e); });
     });
 }
@@ -368,7 +370,7 @@ void DatabaseController::processTableDataBlock()
 {
     const QString sql = Xml::text(m_currentTableData.at(size_t(m_currentTableDataIndex)));
     runUpdateStatement(
-        sql, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
+        sql, StatementSource::Server, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
@@ -392,7 +394,7 @@ void DatabaseController::tableDataCheck()
     const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
     const QString name = ref ? ref->name : QString();
     runUpdateStatement(
-        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name),
+        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name), StatementSource::Own,
         [this](const SqlConnection::Result &r) { tableDataCheckHandler(r); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
@@ -416,7 +418,7 @@ void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &resu
 void DatabaseController::commitTable()
 {
     runUpdateStatement(
-        QStringLiteral("COMMIT"),
+        QStringLiteral("COMMIT"), StatementSource::Own,
         [this](const SqlConnection::Result &) {
             m_inTransaction = false;
             if (DBTableReference *ref = getTableReferenceByID(m_currentTableId)) {
@@ -500,21 +502,23 @@ void DatabaseController::rollback()
         });
 }
 
-void DatabaseController::runUpdateStatement(const QString &sql,
+void DatabaseController::runUpdateStatement(const QString &sql, StatementSource source,
                                             std::function<void(const SqlConnection::Result &)> onResult,
                                             std::function<void(const SqlConnection::Error &)> onError)
 {
     const quint64 run = m_run;
-    m_conn->execute(
-        sql,
-        [this, run, onResult](const SqlConnection::Result &r) {
-            if (isCurrent(run))
-                onResult(r);
-        },
-        [this, run, onError](const SqlConnection::Error &e) {
-            if (isCurrent(run))
-                onError(e);
-        });
+    auto delivered = [this, run, onResult](const SqlConnection::Result &r) {
+        if (isCurrent(run))
+            onResult(r);
+    };
+    auto failed = [this, run, onError](const SqlConnection::Error &e) {
+        if (isCurrent(run))
+            onError(e);
+    };
+    if (source == StatementSource::Server)
+        m_conn->executeOutside(sql, delivered, failed);
+    else
+        m_conn->execute(sql, delivered, failed);
 }
 
 void DatabaseController::errorHandler(const SqlConnection::Error &error)
