@@ -167,6 +167,5 @@ void ServiceController::getConfigResult(const XmlElement &reply, const QByteArra
     emit configEvent(ConfigEvent{ConfigEvent::DATA_CHANGED});
     if (m_popup)
         m_popup->remove();
-    if (startContentUpdate)
-        startContentUpdate();
+    emit contentUpdateRequested();
 }
