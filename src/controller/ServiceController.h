@@ -45,12 +45,14 @@ public:
     // Applies a configuration reply to the model, stores it and hands over to the content update.
     void getConfigResult(const XmlElement &reply);
 
-    // Uploads the selected lead (0.2 s after the call), then its pending image files.
+    // Uploads the selected lead (uploadStepPause after the call), then its pending image files.
     void uploadSelectedLead();
     // Uploads every lead that is neither "incomplete" nor "verified", one after another.
     void uploadAll();
     // An upload of all leads is under way.
     bool uploading = false;
+    // Seconds the upload waits before the lead step and before each image; tests and benchmarks set 0.
+    double uploadStepPause = 0.2;
 
     // Sends every lead and image file and the log file to the bootstrap server under one backup id.
     void disasterBackup();

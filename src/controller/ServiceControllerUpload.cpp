@@ -11,11 +11,8 @@
 #include "utils/FileNames.h"
 #include "utils/Logger.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <memory>
 
 namespace {
 void log(const QString &msg)
@@ -26,8 +23,6 @@ QString tr_(const char *key)
 {
     return Model::getInstance().text(QLatin1String(key));
 }
-
-constexpr double STEP_DELAY = 0.2;
 
 bool isImageField(pugi::xml_node field)
 {
@@ -66,7 +61,7 @@ void ServiceController::uploadSelectedLead()
 {
     if (m_popup)
         m_popup->showMsg(tr_("uploading"));
-    Tween::delayedCall(this, STEP_DELAY, [this] { uploadLead(); });
+    Tween::delayedCall(this, uploadStepPause, [this] { uploadLead(); });
 }
 
 void ServiceController::uploadAll()
@@ -308,7 +303,7 @@ void ServiceController::uploadFilesCheck(bool start, bool firstHeadline)
         if (m_popup)
             m_popup->showMsg(firstHeadline ? tr_("uploadingImages") : fileCounterText(1));
         const QString runId = m_run.id;
-        Tween::delayedCall(this, STEP_DELAY, [this, runId] {
+        Tween::delayedCall(this, uploadStepPause, [this, runId] {
             if (m_run.active && m_run.id == runId)
                 uploadFile();
         });
@@ -372,16 +367,6 @@ void ServiceController::uploadFile()
     log(QStringLiteral("ServiceController: uploadFile url:") + QUrl::fromLocalFile(path).toString() +
         QStringLiteral(" size:") + QString::number(bytes.size()) + QStringLiteral(" MD5:") + md5);
 
-    // The bytes digested are the bytes sent, whatever happens to the file meanwhile.
-    auto snapshot = std::make_unique<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-image-XXXXXX")));
-    if (!snapshot->open() || snapshot->write(bytes) != bytes.size() || !snapshot->flush()) {
-        fileIOError(QStringLiteral("cannot take a copy of ") + QFileInfo(path).fileName() +
-                    QStringLiteral(": ") + snapshot->errorString());
-        return;
-    }
-    snapshot->close();
-
     HttpParams form{{QStringLiteral("field_id"), Xml::childText(field, "id")},
                     {QStringLiteral("lead_id"), Xml::childText(m_run.lead.node(), "id")}};
     // The business card's OCR values, each only when it holds a text.
@@ -391,7 +376,9 @@ void ServiceController::uploadFile()
     const QString ocrDone = Xml::childText(field, "ocr_done_on_device");
     if (!ocrDone.isEmpty())
         form.append({QStringLiteral("ocr_done_on_device"), ocrDone});
-    HttpRequest::FilePart part{snapshot->fileName(), QFileInfo(path).fileName()};
+    HttpRequest::FilePart part{path, QFileInfo(path).fileName()};
+    // The bytes digested are the bytes sent, whatever happens to the file meanwhile.
+    part.data = bytes;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         part.contentType = QByteArrayLiteral("image/jpeg");
@@ -399,7 +386,6 @@ void ServiceController::uploadFile()
         part.contentType = QByteArrayLiteral("image/png");
 
     HttpRequest *request = HttpRequest::postMultipart(m.serverURL.trimmed() + IMAGE_PATH, form, part);
-    snapshot.release()->setParent(request); // removed with the request
     const QString runId = m_run.id;
     connect(request, &HttpRequest::succeeded, this, [this, runId](const QByteArray &body) {
         if (m_run.active && m_run.id == runId)
@@ -448,7 +434,7 @@ void ServiceController::fileCompleteData(const QByteArray &body)
         if (m_popup)
             m_popup->showMsg(fileCounterText(m_fileIndex + 1));
         const QString runId = m_run.id;
-        Tween::delayedCall(this, STEP_DELAY, [this, runId] {
+        Tween::delayedCall(this, uploadStepPause, [this, runId] {
             if (m_run.active && m_run.id == runId)
                 uploadFile();
         });
