@@ -25,6 +25,7 @@
 
 namespace {
 
+const QString TABLES_NOT_SAVED = QStringLiteral("The database tables could not be saved.");
 const QString CONFIG_DB_SCRIPT = QStringLiteral("/manager/dorvella/get_config_db.php");
 const QString SEARCH_SCRIPT = QStringLiteral("/manager/dorvella/get_db_searchresult.php");
 
@@ -298,7 +299,8 @@ void DatabaseController::tableCreateHandler(const XmlElement &reply)
         return n.type() == pugi::node_element && qstrcmp(n.name(), "create_sql") == 0;
     });
     runUpdateStatement(
-        Xml::text(createSql), [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
+        Xml::text(createSql), StatementSource::Server,
+        [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
@@ -309,8 +311,12 @@ void DatabaseController::tableCreateResult(const XmlElement &reply)
     ref.id = toInt32(Xml::childText(reply.node(), "id"));
     Model::getInstance().localDBTables.append(ref);
     // The table now exists in the file: keep its reference even if this update fails later, so the next
-    // update asks for its data instead of creating it again.
-    StorageController::getInstance().saveDB();
+    // update asks for its data instead of creating it again. Unstored, the update ends here; the model
+    // keeps the reference and the next saveDB writes it.
+    if (!StorageController::getInstance().saveDB()) {
+        tablesNotSaved();
+        return;
+    }
     requestTableData(ref.id, 0);
 }
 
@@ -354,7 +360,8 @@ void DatabaseController::processTableData()
         // an update that ends before BEGIN reports still rolls it back (the ROLLBACK runs after it).
         m_inTransaction = true;
         runUpdateStatement(
-            QStringLiteral("BEGIN"), [this](const SqlConnection::Result &) { processTableDataBlock(); },
+            QStringLiteral("BEGIN"), StatementSource::Own,
+            [this](const SqlConnection::Result &) { processTableDataBlock(); },
             [this](const SqlConnection::Error &e) { errorHandler(e); });
     });
 }
@@ -363,7 +370,7 @@ void DatabaseController::processTableDataBlock()
 {
     const QString sql = Xml::text(m_currentTableData.at(size_t(m_currentTableDataIndex)));
     runUpdateStatement(
-        sql, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
+        sql, StatementSource::Server, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
@@ -387,7 +394,7 @@ void DatabaseController::tableDataCheck()
     const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
     const QString name = ref ? ref->name : QString();
     runUpdateStatement(
-        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name),
+        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name), StatementSource::Own,
         [this](const SqlConnection::Result &r) { tableDataCheckHandler(r); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
@@ -411,7 +418,7 @@ void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &resu
 void DatabaseController::commitTable()
 {
     runUpdateStatement(
-        QStringLiteral("COMMIT"),
+        QStringLiteral("COMMIT"), StatementSource::Own,
         [this](const SqlConnection::Result &) {
             m_inTransaction = false;
             if (DBTableReference *ref = getTableReferenceByID(m_currentTableId)) {
@@ -438,8 +445,14 @@ void DatabaseController::dbComplete()
     log(QStringLiteral("DatabaseController: dbComplete"));
     Model &model = Model::getInstance();
     const bool contentFailed = m_contentErrors && m_contentErrors();
+    model.dbReady = true;
+    const bool stored = StorageController::getInstance().saveDB();
+    if (!stored)
+        log(QStringLiteral("DatabaseController: dbComplete ERROR: the table list could not be saved"));
     if (m_popup) {
-        if (contentFailed)
+        if (!stored)
+            m_popup->showError(localized("error"), TABLES_NOT_SAVED);
+        else if (contentFailed)
             m_popup->showError(localized("error"), localized("contentConnectionError"));
         else
             m_popup->showMsgConfirm(localized("configSuccessHeadline"), localized("configSuccessSubline"));
@@ -450,11 +463,17 @@ void DatabaseController::dbComplete()
     m_currentTableList.clear();
     m_tableListReply = XmlElement();
     setKeepAwake(false);
-    model.dbReady = true;
-    StorageController::getInstance().saveDB();
     emit databaseEvent(DatabaseEvent{DatabaseEvent::DATA_CHANGED, std::nullopt});
     if (model.requireScreenRefresh && main)
         main->screenRefresh();
+}
+
+void DatabaseController::tablesNotSaved()
+{
+    log(QStringLiteral("DatabaseController: the table list could not be saved, update ended"));
+    endUpdate();
+    if (m_popup)
+        m_popup->showError(localized("error"), TABLES_NOT_SAVED);
 }
 
 void DatabaseController::endUpdate()
@@ -483,21 +502,23 @@ void DatabaseController::rollback()
         });
 }
 
-void DatabaseController::runUpdateStatement(const QString &sql,
+void DatabaseController::runUpdateStatement(const QString &sql, StatementSource source,
                                             std::function<void(const SqlConnection::Result &)> onResult,
                                             std::function<void(const SqlConnection::Error &)> onError)
 {
     const quint64 run = m_run;
-    m_conn->execute(
-        sql,
-        [this, run, onResult](const SqlConnection::Result &r) {
-            if (isCurrent(run))
-                onResult(r);
-        },
-        [this, run, onError](const SqlConnection::Error &e) {
-            if (isCurrent(run))
-                onError(e);
-        });
+    auto delivered = [this, run, onResult](const SqlConnection::Result &r) {
+        if (isCurrent(run))
+            onResult(r);
+    };
+    auto failed = [this, run, onError](const SqlConnection::Error &e) {
+        if (isCurrent(run))
+            onError(e);
+    };
+    if (source == StatementSource::Server)
+        m_conn->executeOutside(sql, delivered, failed);
+    else
+        m_conn->execute(sql, delivered, failed);
 }
 
 void DatabaseController::errorHandler(const SqlConnection::Error &error)

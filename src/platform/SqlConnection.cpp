@@ -20,6 +20,8 @@ struct SqlConnection::Worker
     QString filePath;
     // Set while a VACUUM statement runs: it attaches SQLite's private temporary database (empty file name).
     bool vacuumRunning = false;
+    // Set while a statement from outside (a server) runs: it may change data, never the connection.
+    bool outsideRunning = false;
 };
 
 namespace {
@@ -36,7 +38,15 @@ int authorize(void *data, int action, const char *arg1, const char *arg2, const 
     case SQLITE_DETACH:
         return SQLITE_DENY;
     case SQLITE_FUNCTION:
-        return arg2 && qstricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        // fts3_tokenizer() hands out and takes raw tokenizer pointers.
+        return arg2 && (qstricmp(arg2, "load_extension") == 0 || qstricmp(arg2, "fts3_tokenizer") == 0)
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
+    case SQLITE_PRAGMA:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // Pragmas change the connection or the process, and the transactions belong to the caller.
+        return worker->outsideRunning ? SQLITE_DENY : SQLITE_OK;
     default:
         return SQLITE_OK;
     }
@@ -90,7 +100,8 @@ SqlConnection::Error plainError(const QString &message, const QString &statement
     return err;
 }
 
-// Turns on defensive mode, turns off extension loading and installs the authorizer.
+// Turns on defensive mode, turns off extension loading and FTS3 tokenizer registration, and installs the
+// authorizer.
 bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
 {
     const QVariant handle = db.driver()->handle();
@@ -105,9 +116,12 @@ bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
     }
     int defensive = 0;
     int extensions = 1;
+    int tokenizers = 1;
     if (sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
         sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) != SQLITE_OK ||
-        extensions != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
+        extensions != 0 ||
+        sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, &tokenizers) != SQLITE_OK ||
+        tokenizers != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
         *why = QString::fromUtf8(sqlite3_errmsg(native));
         return false;
     }
@@ -261,13 +275,18 @@ void SqlConnection::execute(const QString &sql, ResultHandler onResult, ErrorHan
     run(sql, QVariant(), std::move(onResult), std::move(onError));
 }
 
+void SqlConnection::executeOutside(const QString &sql, ResultHandler onResult, ErrorHandler onError)
+{
+    run(sql, QVariant(), std::move(onResult), std::move(onError), true);
+}
+
 void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandler onResult,
-                        ErrorHandler onError)
+                        ErrorHandler onError, bool outside)
 {
     const quint64 seq = ++m_nextSeq;
     m_pending.insert(seq, Handlers{std::move(onResult), std::move(onError)});
     auto worker = m_worker;
-    QMetaObject::invokeMethod(m_context.get(), [this, worker, sql, params, seq] {
+    QMetaObject::invokeMethod(m_context.get(), [this, worker, sql, params, seq, outside] {
         Result result;
         result.statement = sql;
         Error err;
@@ -279,6 +298,7 @@ void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandle
             QSqlQuery query(db);
             query.setForwardOnly(true);
             worker->vacuumRunning = isVacuum(sql);
+            worker->outsideRunning = outside;
             ok = query.prepare(sql);
             if (ok) {
                 if (params.typeId() == QMetaType::QVariantList) {
@@ -316,6 +336,7 @@ void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandle
                 err = makeError(query.lastError(), sql);
             }
             worker->vacuumRunning = false;
+            worker->outsideRunning = false;
         }
         QMetaObject::invokeMethod(
             this, [this, seq, ok, result, err] { deliver(seq, ok, result, err); }, Qt::QueuedConnection);

@@ -16,8 +16,8 @@
 // error, on the event thread, in the order the statements were started.
 //
 // Statements that come from a server run here, so the connection refuses ATTACH and DETACH (only the private
-// temporary database of a plain VACUUM may be attached), VACUUM INTO a file and extension loading, and
-// keeps SQLite's defensive mode on.
+// temporary database of a plain VACUUM may be attached), VACUUM INTO a file, extension loading and
+// fts3_tokenizer(), and keeps SQLite's defensive mode on.
 class SqlConnection : public QObject
 {
     Q_OBJECT
@@ -74,6 +74,9 @@ public:
                  ErrorHandler onError);
     void execute(const QString &sql, const QVariantMap &params, ResultHandler onResult, ErrorHandler onError);
     void execute(const QString &sql, ResultHandler onResult, ErrorHandler onError);
+    // Runs one statement whose text came from outside (a server). Besides what every statement is refused,
+    // it may run no pragma and no transaction statement (BEGIN, COMMIT, ROLLBACK, END, SAVEPOINT, RELEASE).
+    void executeOutside(const QString &sql, ResultHandler onResult, ErrorHandler onError);
 
     State state() const { return m_state; }
     bool isOpen() const { return m_state == State::Open; }
@@ -92,7 +95,8 @@ private:
         ErrorHandler onError;
     };
 
-    void run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError);
+    void run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError,
+             bool outside = false);
     void deliver(quint64 seq, bool ok, const Result &result, const Error &error);
     void openDone(quint64 lifecycle, bool ok, const Error &error);
     void closeDone(quint64 lifecycle);
