@@ -1,5 +1,7 @@
 #include "platform/HttpRequest.h"
 
+#include "platform/Runtime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,7 +158,8 @@ void HttpRequest::touch()
 void HttpRequest::onProgress(qint64 done, qint64 total)
 {
     touch();
-    if (!m_done)
+    // Progress is only shown; while the stage stands still there is no one to show it to.
+    if (!m_done && Runtime::getInstance().isActive())
         emit progress(done, total);
 }
 
@@ -227,16 +230,21 @@ void HttpRequest::fail(const QString &error)
     if (m_target)
         m_target->cancelWriting();
     m_target.reset();
-    emit failed(m_error);
-    emit finished();
-    deleteLater();
+    // While the stage stands still the result waits; the transfer itself has run to its end.
+    Runtime::getInstance().whenActive(this, [this] {
+        emit failed(m_error);
+        emit finished();
+        deleteLater();
+    });
 }
 
 void HttpRequest::succeed()
 {
     m_done = true;
     m_target.reset();
-    emit succeeded(m_body);
-    emit finished();
-    deleteLater();
+    Runtime::getInstance().whenActive(this, [this] {
+        emit succeeded(m_body);
+        emit finished();
+        deleteLater();
+    });
 }

@@ -17,6 +17,8 @@ class QSaveFile;
 // One HTTP request through Http's manager. Make it with a factory, connect its signals, call start().
 // Results arrive as signals on the event thread: progress() any number of times, then exactly one of
 // succeeded() or failed(), then finished(); after that the object deletes itself (deleteLater).
+// While the stage is inactive (Runtime) the transfer goes on, progress() is not sent, and the result waits
+// for the next activate.
 // A request fails when:
 //  - the transfer fails (error texts never hold the URL's query),
 //  - the server answers with HTTP status 400 or above,
