@@ -581,8 +581,9 @@ private slots:
         m.leads->setItems({ref});
         m.setLeadSelected(0);
         int refreshes = 0;
+        QSignalSpy stopRequests(&StorageController::getInstance(),
+                                &StorageController::inactivityTimerStopRequested);
         auto *popup = new ExitCustomerModePopup;
-        popup->stopTimer = [] {};
         popup->screenRefresh = [&] { ++refreshes; };
         PopUpManager::addPopUp(popup);
         popup->ensureInitialized();
@@ -591,6 +592,8 @@ private slots:
         popup->passwordInput()->setText(SECRET);
         popup->doitButton()->click();
         QVERIFY(!m.customerMode);
+        // The timer is asked to stop through the application's route; the rebuild waits for the loop.
+        QCOMPARE(stopRequests.size(), 1);
         QCOMPARE(refreshes, 0);
         QTRY_COMPARE(refreshes, 1);
         QCOMPARE(m.leadSelected(), 0);

@@ -8,11 +8,8 @@
 
 ExitCustomerModePopup::ExitCustomerModePopup(QWidget *parent) : PasswordPopup(parent)
 {
-    stopTimer = [] {
-        const auto &stop = StorageController::getInstance().stopInactivityTimer;
-        if (stop)
-            stop();
-    };
+    // The application routes this request to the inactivity timer.
+    stopTimer = [] { emit StorageController::getInstance().inactivityTimerStopRequested(); };
 }
 
 bool ExitCustomerModePopup::accepts(const QString &typed) const

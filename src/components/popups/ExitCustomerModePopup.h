@@ -17,7 +17,7 @@ public:
 
     QString styleLookupKey() const override { return QStringLiteral("ExitCustomerModePopup"); }
 
-    // Stops the inactivity timer; by default the timer hook of StorageController.
+    // Stops the inactivity timer; by default through StorageController's stop request.
     std::function<void()> stopTimer;
     // Rebuilds every screen; the opener gives it (Main's screen refresh). Run on a later turn of the loop.
     std::function<void()> screenRefresh;
