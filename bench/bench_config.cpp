@@ -1,6 +1,8 @@
 // Times applying a 5 MB configuration reply of 200 templates to the model and storing it (parse, apply,
-// store), against parsing the same bytes with pugixml alone as the floor. Runs in a temporary HOME with
-// QStandardPaths' test mode, so no user data is touched.
+// store), against parsing the same bytes with pugixml alone as the floor, measured in the same run:
+//   config_apply_200            every run brings a changed reply (every template differs), so it is stored
+//   config_apply_200_unchanged  the same reply again, so nothing needs writing
+// Runs in a temporary HOME with QStandardPaths' test mode, so no user data is touched.
 #include "BenchUtil.h"
 #include "Model.h"
 #include "controller/ServiceController.h"
@@ -14,10 +16,11 @@
 
 namespace {
 // One template of about 25 KB: four categories of pages with fields of the common types.
-QByteArray sheet(int n)
+QByteArray sheet(int n, int revision)
 {
-    QByteArray out = "<sheet><sheetName>Template " + QByteArray::number(n) + "</sheetName><sheetID>" +
-                     QByteArray::number(1000 + n) + "</sheetID>";
+    QByteArray out = "<sheet><sheetName>Template " + QByteArray::number(n) + " revision " +
+                     QByteArray::number(revision) + "</sheetName><sheetID>" + QByteArray::number(1000 + n) +
+                     "</sheetID>";
     int field = 0;
     for (int cat = 0; cat < 4; ++cat) {
         out += "<cat><name><lang lang=\"en-GB\" value=\"Category " + QByteArray::number(cat) + "\"/></name>";
@@ -47,11 +50,11 @@ QByteArray sheet(int n)
     return out + "</sheet>";
 }
 
-QByteArray configReply(int sheets)
+QByteArray configReply(int sheets, int revision)
 {
     QByteArray out = "<result><sheets>";
     for (int i = 0; i < sheets; ++i)
-        out += sheet(i);
+        out += sheet(i, revision);
     out += "</sheets><config><enabled_debug>false</enabled_debug><send_images>true</send_images>"
            "<languages><language lang=\"de-DE\" name=\"Deutsch\" lang_id=\"1\"/>"
            "<language lang=\"en-GB\" name=\"English\" lang_id=\"2\"/></languages>"
@@ -64,6 +67,46 @@ QByteArray configReply(int sheets)
                QByteArray::number(k) + ">";
     return out + "</localization></config></result>";
 }
+
+struct Figures
+{
+    QList<double> floor, apply, parse;
+};
+
+// Parses `reply` with pugixml alone (the floor), then applies it the way a downloaded reply is applied.
+bool measure(const QByteArray &reply, Figures &f)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(reply.constData(), size_t(reply.size()))) {
+            std::fprintf(stderr, "pugixml refused the reply\n");
+            return false;
+        }
+    }
+    f.floor.append(Bench::elapsedMs(t));
+
+    t.start();
+    const XmlElement parsed = XmlElement::parse(reply);
+    f.parse.append(Bench::elapsedMs(t));
+    ServiceController::getInstance().getConfigResult(parsed, reply);
+    f.apply.append(Bench::elapsedMs(t));
+    if (Model::getInstance().sheets->size() != 200) {
+        std::fprintf(stderr, "the reply gave %d templates\n", int(Model::getInstance().sheets->size()));
+        return false;
+    }
+    return true;
+}
+
+void result(const char *name, const Figures &f, double goal)
+{
+    const double apply = Bench::median(f.apply);
+    const double floor = Bench::median(f.floor);
+    std::printf("%s: apply + store %.1f ms (of which XmlElement::parse %.1f ms), pugixml parse %.1f ms\n",
+                name, apply, Bench::median(f.parse), floor);
+    std::printf("RESULT %s %.2f ms ratio %.2f goal <= %.1f\n", name, apply, apply / floor, goal);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,46 +118,29 @@ int main(int argc, char **argv)
     MemoryProtectedStorage secrets;
     StorageController &storage = StorageController::getInstance();
     storage.setProtectedStorage(&secrets);
-    Model &m = Model::getInstance();
-    ServiceController &sc = ServiceController::getInstance();
+    ServiceController::getInstance();
 
-    const QByteArray reply = configReply(200);
-    const int runs = 10;
-    QList<double> floor, apply, parseOnly, saveOnly;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        pugi::xml_document doc;
-        if (!doc.load_buffer(reply.constData(), size_t(reply.size()))) {
-            std::fprintf(stderr, "pugixml refused the reply\n");
-            return 1;
-        }
-        floor.append(Bench::elapsedMs(t));
+    const int runs = 11;
+    QList<QByteArray> replies;
+    for (int i = 0; i <= runs; ++i)
+        replies.append(configReply(200, i));
+    std::printf("configuration reply: %.1f MB, 200 templates, %d runs\n", replies.first().size() / 1e6, runs);
 
-        // Every run starts from a device without configuration, so every part is new and replaced.
-        m.languages->clear();
-        m.colors = {};
-        m.layout = {};
-        m.local = {};
-        t.start();
-        const XmlElement parsed = XmlElement::parse(reply);
-        parseOnly.append(Bench::elapsedMs(t));
-        sc.getConfigResult(parsed);
-        apply.append(Bench::elapsedMs(t));
-        t.start();
-        storage.saveConfig();
-        saveOnly.append(Bench::elapsedMs(t));
-        if (m.sheets->size() != 200) {
-            std::fprintf(stderr, "the reply gave %d templates\n", m.sheets->size());
+    // A device that holds a configuration already; every run brings one that differs in every template.
+    Figures changed;
+    if (!measure(replies.first(), changed))
+        return 1;
+    changed = {};
+    for (int i = 1; i <= runs; ++i)
+        if (!measure(replies.at(i), changed))
             return 1;
-        }
-    }
-    std::printf("configuration reply: %.1f MB, %d templates, %d runs\n", reply.size() / 1e6, m.sheets->size(),
-                runs);
-    std::printf("parse + apply + store (median): %.1f ms\n", Bench::median(apply));
-    std::printf("  of which XmlElement::parse:   %.1f ms\n", Bench::median(parseOnly));
-    std::printf("  storing alone (saveConfig):   %.1f ms\n", Bench::median(saveOnly));
-    std::printf("pugixml parse alone (median):   %.1f ms\n", Bench::median(floor));
-    std::printf("ratio: %.1f\n", Bench::median(apply) / Bench::median(floor));
+
+    Figures unchanged;
+    for (int i = 0; i < runs; ++i)
+        if (!measure(replies.last(), unchanged))
+            return 1;
+
+    result("config_apply_200", changed, 3);
+    result("config_apply_200_unchanged", unchanged, 1.5);
     return 0;
 }

@@ -19,11 +19,12 @@ set(_res_src "${CMAKE_CURRENT_SOURCE_DIR}/resources")
 set(_res_bin "${CMAKE_CURRENT_BINARY_DIR}/resources")
 set(_atlas_png "${_res_bin}/atlas/atlas.png")
 set(_atlas_xml "${_res_bin}/atlas/atlas.xml")
+set(_atlas_argb "${_res_bin}/atlas/atlas.argb")
 
 add_subdirectory(tools/atlasgen)
 
 add_custom_command(
-    OUTPUT "${_atlas_png}" "${_atlas_xml}"
+    OUTPUT "${_atlas_png}" "${_atlas_xml}" "${_atlas_argb}"
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:atlasgen>
             --icon-font "${BOOTHWISE_ICON_FONT}"
@@ -32,7 +33,7 @@ add_custom_command(
     DEPENDS atlasgen "${BOOTHWISE_ICON_FONT}" "${_res_src}/fonts/SourceSansPro-Bold.ttf"
     COMMENT "Drawing the texture atlas"
     VERBATIM)
-add_custom_target(boothwise_atlas DEPENDS "${_atlas_png}" "${_atlas_xml}")
+add_custom_target(boothwise_atlas DEPENDS "${_atlas_png}" "${_atlas_xml}" "${_atlas_argb}")
 
 # The resource file lists absolute paths, so it can live in the build tree.
 set(_qrc "${_res_bin}/boothwise_resources.qrc")
@@ -41,6 +42,7 @@ set(_qrc_text [=[<!DOCTYPE RCC>
   <qresource prefix="/atlas">
     <file alias="atlas.png">@ATLAS_PNG@</file>
     <file alias="atlas.xml">@ATLAS_XML@</file>
+    <file alias="atlas.argb" compression-algorithm="none">@ATLAS_ARGB@</file>
   </qresource>
   <qresource prefix="/localization">
     <file alias="default.xml">@RES_SRC@/localization/default.xml</file>
@@ -53,6 +55,7 @@ set(_qrc_text [=[<!DOCTYPE RCC>
 ]=])
 string(REPLACE "@ATLAS_PNG@" "${_atlas_png}" _qrc_text "${_qrc_text}")
 string(REPLACE "@ATLAS_XML@" "${_atlas_xml}" _qrc_text "${_qrc_text}")
+string(REPLACE "@ATLAS_ARGB@" "${_atlas_argb}" _qrc_text "${_qrc_text}")
 string(REPLACE "@RES_SRC@" "${_res_src}" _qrc_text "${_qrc_text}")
 file(CONFIGURE OUTPUT "${_qrc}" CONTENT "${_qrc_text}" @ONLY)
 

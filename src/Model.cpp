@@ -41,8 +41,12 @@ void Model::initTextures()
 {
     initEmbeddedResources();
     if (!m_atlas) {
+        // The ready pixels, which need no decode; the PNG of the same atlas where they are missing.
         m_atlas = std::make_unique<TextureAtlas>(TextureAtlas::fromFiles(
-            QString::fromLatin1(ATLAS_IMAGE_PATH), QString::fromLatin1(ATLAS_INDEX_PATH)));
+            QString::fromLatin1(ATLAS_PIXELS_PATH), QString::fromLatin1(ATLAS_INDEX_PATH)));
+        if (!m_atlas->isValid())
+            *m_atlas = TextureAtlas::fromFiles(QString::fromLatin1(ATLAS_IMAGE_PATH),
+                                               QString::fromLatin1(ATLAS_INDEX_PATH));
         if (!m_atlas->isValid())
             Logger::getInstance().log(QStringLiteral("Model: texture atlas unreadable: ") +
                                       m_atlas->errorString());

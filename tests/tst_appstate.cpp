@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QVariantMap>
 #include <QWidget>
+#include <algorithm>
 
 // The clean application state the suites start from: whatever a test leaves behind, the next one finds the
 // state of a fresh process. The fresh values are taken from this process's own untouched model.
@@ -170,7 +171,8 @@ private slots:
         m().password = QStringLiteral("0123456789abcdef");
         QVERIFY(storage.saveLogin());
         QVERIFY(keychain.contains(QStringLiteral("password")));
-        QVERIFY(QFile::exists(storage.store().filePath()));
+        const QStringList files = storage.store().filePaths();
+        QVERIFY(std::any_of(files.cbegin(), files.cend(), [](const QString &f) { return QFile::exists(f); }));
         keychain.setFailing(true);
         AtomicFile::setFailAfterBytesForTests(0);
         storage.setProtectedStorage(nullptr);

@@ -175,8 +175,11 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
 
         // What the chain stored comes back on the next start.
-        const QString stored = TestEnv::readFile(
-            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("boothwise109.json")));
+        QString stored;
+        for (const QString &file : StorageController::getInstance().store().filePaths())
+            stored += TestEnv::readFile(file);
+        QVERIFY(StorageController::getInstance().store().filePath().startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
         QVERIFY(stored.contains(QStringLiteral("localDBTables")));
         QVERIFY(stored.contains(QStringLiteral("localFiles")));
     }

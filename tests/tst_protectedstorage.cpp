@@ -32,7 +32,9 @@ private slots:
         StorageController::getInstance().saveLogin();
         QCOMPARE(secrets.valueOf(QStringLiteral("deletePass")), QStringLiteral("s3cr3t-delete"));
         QCOMPARE(secrets.valueOf(QStringLiteral("password")), QStringLiteral("0123456789abcdef"));
-        const QString plain = TestEnv::readFile(StorageController::getInstance().store().filePath());
+        QString plain;
+        for (const QString &file : StorageController::getInstance().store().filePaths())
+            plain += TestEnv::readFile(file);
         QVERIFY(!plain.contains(QStringLiteral("s3cr3t-delete")));
         QVERIFY(!plain.contains(QStringLiteral("0123456789abcdef")));
         QVERIFY(plain.contains(QStringLiteral("protected:deletePass")));

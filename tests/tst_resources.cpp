@@ -1,3 +1,4 @@
+#include "kit/TextureAtlas.h"
 #include "platform/EmbeddedResources.h"
 #include "utils/XmlUtil.h"
 
@@ -9,7 +10,9 @@
 #include <QImage>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QResource>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -429,6 +432,54 @@ private slots:
                     QFAIL(qPrintable(
                         QStringLiteral("visible pixel outside every texture at %1,%2").arg(x).arg(y)));
             }
+        }
+    }
+
+    // The start-up reads the ready pixels in place of the PNG: they must be the PNG's pixels, and stored
+    // uncompressed so they are used where they lie.
+    void atlas_readyPixelsDifferFromThePngOrAreCompressed()
+    {
+        const QResource resource(QString::fromLatin1(ATLAS_PIXELS_PATH));
+        QVERIFY(resource.isValid());
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+        QString error;
+        const QImage pixels = TextureAtlas::readPixels(QString::fromLatin1(ATLAS_PIXELS_PATH), &error);
+        QVERIFY2(!pixels.isNull(), qPrintable(error));
+        QCOMPARE(pixels.constBits(), resource.data() + 16);
+        QCOMPARE(pixels, m_atlasImage.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    void atlas_pixelFileCutShortOrForeign_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray header("BWAT");
+        for (quint32 v : {2u, 2u, 8u})
+            for (int i = 0; i < 4; ++i)
+                header += char((v >> (8 * i)) & 0xFF);
+        QTest::newRow("rows cut short") << header + QByteArray(12, '\xff');
+        QTest::newRow("other magic") << QByteArray("PNG!") + header.mid(4) + QByteArray(16, '\xff');
+        QTest::newRow("header only, half") << header.left(10);
+        QTest::newRow("empty") << QByteArray();
+    }
+    void atlas_pixelFileCutShortOrForeign()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(bytes);
+        file.close();
+        QString error;
+        QVERIFY(TextureAtlas::readPixels(file.fileName(), &error).isNull());
+        QVERIFY(!error.isEmpty());
+        // The whole file is accepted once it holds every row.
+        if (bytes.startsWith("BWAT") && bytes.size() >= 16) {
+            QTemporaryFile whole;
+            QVERIFY(whole.open());
+            whole.write(bytes.left(16) + QByteArray(16, '\x7f'));
+            whole.close();
+            const QImage image = TextureAtlas::readPixels(whole.fileName(), &error);
+            QCOMPARE(image.size(), QSize(2, 2));
+            QCOMPARE(image.pixel(1, 1), 0x7f7f7f7fu);
         }
     }
 

@@ -562,6 +562,68 @@ private slots:
         }));
     }
 
+    // Replies are parsed with pugixml trimming texts when that is all there is to trim; every text must
+    // still read as QString trims it.
+    void replyTexts_readTrimmedWhateverTheirWhiteSpace_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blanks and line ends") << QByteArray(" \r\n\tplain \n") << QStringLiteral("plain");
+        QTest::newRow("no-break spaces") << QByteArray("\xc2\xa0nbsp\xc2\xa0") << QStringLiteral("nbsp");
+        QTest::newRow("vertical tab and form feed") << QByteArray("\x0bvt\x0c") << QStringLiteral("vt");
+        QTest::newRow("character references") << QByteArray("&#160;ref&#32;") << QStringLiteral("ref");
+        QTest::newRow("cdata") << QByteArray("<![CDATA[  cdata  ]]>") << QStringLiteral("cdata");
+        QTest::newRow("ideographic and em space")
+            << QByteArray("\xe3\x80\x80ideo\xe2\x80\x83") << QStringLiteral("ideo");
+        QTest::newRow("dash and umlauts kept")
+            << QByteArray("\xc3\xa4 \xe2\x80\x93 \xc3\xbc") << QStringLiteral("\u00e4 \u2013 \u00fc");
+        QTest::newRow("white space alone") << QByteArray("  \n ") << QString();
+    }
+    void replyTexts_readTrimmedWhateverTheirWhiteSpace()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        const XmlElement doc = XmlElement::parse("<r><a>" + content + "</a><b> x <c/> y </b></r>");
+        QVERIFY(!doc.isNull());
+        const pugi::xml_node a = doc.node().child("a");
+        QCOMPARE(Xml::text(a), text.isNull() ? QStringLiteral("") : text);
+        QCOMPARE(bool(a.first_child()), !text.isNull());
+        const pugi::xml_node b = doc.node().child("b");
+        QCOMPARE(Xml::qs(b.first_child().value()), QStringLiteral("x"));
+        QCOMPARE(Xml::qs(b.last_child().value()), QStringLiteral("y"));
+    }
+
+    // The same reply bytes again leave the stored configuration's file as it is; once the held
+    // configuration changed in between, the same bytes are stored again in full.
+    void sameReplyAgain_isNotRewrittenButStoredAfterAChange()
+    {
+        resetModel();
+        StorageController &storage = StorageController::getInstance();
+        const QByteArray bytes =
+            (QStringLiteral("<reply>") + QLatin1String(SHEETS) + QStringLiteral("<config>") + fullConfig() +
+             QStringLiteral("</config></reply>"))
+                .toUtf8();
+        sc.getConfigResult(XmlElement::parse(bytes), bytes);
+        QString configFile;
+        for (const QString &f : storage.store().filePaths())
+            if (f.endsWith(QStringLiteral(".config.json")))
+                configFile = f;
+        QVERIFY(TestEnv::readFile(configFile).contains(QStringLiteral("sheetName")));
+        TestEnv::writeFile(configFile, "untouched");
+        sc.getConfigResult(XmlElement::parse(bytes), bytes);
+        QCOMPARE(TestEnv::readFile(configFile), QStringLiteral("untouched"));
+
+        m.sheets->clear();
+        QVERIFY(storage.saveConfig());
+        QVERIFY(!TestEnv::readFile(configFile).contains(QStringLiteral("sheetName")));
+        sc.getConfigResult(XmlElement::parse(bytes), bytes);
+        storage.reopenStore();
+        resetModel();
+        storage.loadData();
+        QCOMPARE(m.sheets->size(), 2);
+        QCOMPARE(Xml::childText(m.sheets->at(1).node(), "sheetName"), QStringLiteral("B"));
+    }
+
     // "björn" and "Messe 2026!" reach the server through the escape encoding and the form encoding.
     void nonAsciiLogin_isAccepted()
     {

@@ -31,6 +31,37 @@ class TestSettingsStore : public QObject
         return r;
     }
 
+    static SettingsStore groupedStore(const QString &folder)
+    {
+        SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
+        s.setGroup(QStringLiteral("config"), {QStringLiteral("sheets"), QStringLiteral("debug")});
+        s.setGroup(QStringLiteral("login"), {QStringLiteral("user")});
+        return s;
+    }
+    QString groupFile(const QString &group) const
+    {
+        return folder + QStringLiteral("/boothwise109.") + group + QStringLiteral(".json");
+    }
+    // A store file exactly as the single-file layout wrote it.
+    static QByteArray singleFileStore()
+    {
+        QFile f(TestEnv::fixture(QStringLiteral("store-single-file.json")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void checkSingleFileValues(const SettingsStore &s)
+    {
+        QCOMPARE(s.value(QStringLiteral("debug")).toBool(), true);
+        QCOMPARE(s.value(QStringLiteral("leadCounter")).toInt(), 7);
+        QCOMPARE(s.value(QStringLiteral("user")).toString(), QStringLiteral("anna"));
+        QCOMPARE(s.value(QStringLiteral("sheets")).toString(),
+                 QStringLiteral("<sheet>\n  <sheetName>A \"1\"</sheetName>\n</sheet>\n"));
+        const QList<LeadReference> leads =
+            SettingsStore::records<LeadReference>(s.value(QStringLiteral("leads")));
+        QCOMPARE(leads.size(), 1);
+        QCOMPARE(leads.first(), sampleLead());
+        QVERIFY(leads.first().md5.isNull());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -218,6 +249,205 @@ private slots:
         QVERIFY(!reread.contains(QStringLiteral("padding")));
         // No temporary file is left beside the store.
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // ---- one file per group
+
+    void singleFileStore_isSpreadOverGroupFilesAndReadsTheSame()
+    {
+        QVERIFY(!singleFileStore().isEmpty());
+        TestEnv::writeFile(folder + QStringLiteral("/boothwise109.json"), singleFileStore());
+        {
+            SettingsStore s = groupedStore(folder);
+            QVERIFY(s.open());
+            checkSingleFileValues(s);
+        }
+        // The keys now live in their groups' files, and the main file says so.
+        QVERIFY(TestEnv::readFile(groupFile(QStringLiteral("config"))).contains(QStringLiteral("sheetName")));
+        QVERIFY(TestEnv::readFile(groupFile(QStringLiteral("login"))).contains(QStringLiteral("anna")));
+        const QString main = TestEnv::readFile(folder + QStringLiteral("/boothwise109.json"));
+        QVERIFY(main.contains(QStringLiteral("\"groups\"")));
+        QVERIFY(!main.contains(QStringLiteral("sheetName")));
+        QVERIFY(main.contains(QStringLiteral("1700000000000")));
+        SettingsStore again = groupedStore(folder);
+        QVERIFY(again.open());
+        checkSingleFileValues(again);
+    }
+
+    // A change of layout that a crash or a full disk cut short is done again from the single file.
+    void unfinishedSpread_readsTheSingleFileAgain()
+    {
+        TestEnv::writeFile(folder + QStringLiteral("/boothwise109.json"), singleFileStore());
+        TestEnv::writeFile(groupFile(QStringLiteral("login")),
+                           "{\"format\":\"boothwise-settings\",\"version\":1,\"group\":\"login\",\"values\":"
+                           "{\"user\":{\"t\":\"text\",\"v\":\"stale\"}}}");
+        AtomicFile::setFailAfterBytesForTests(0);
+        {
+            SettingsStore s = groupedStore(folder);
+            QVERIFY(!s.open());
+            checkSingleFileValues(s);
+        }
+        AtomicFile::setFailAfterBytesForTests(-1);
+        QCOMPARE(TestEnv::readFile(folder + QStringLiteral("/boothwise109.json")),
+                 QString::fromUtf8(singleFileStore()));
+        SettingsStore s = groupedStore(folder);
+        QVERIFY(s.open());
+        checkSingleFileValues(s);
+    }
+
+    void saveOfOneGroup_leavesTheOtherFilesAlone_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("writtenGroup");
+        QTest::newRow("status key") << QStringLiteral("leadCounter") << QVariant(8) << QString();
+        QTest::newRow("login key") << QStringLiteral("user") << QVariant(QStringLiteral("bob"))
+                                   << QStringLiteral("login");
+        QTest::newRow("same value again") << QStringLiteral("debug") << QVariant(true) << QStringLiteral("-");
+        QTest::newRow("null after empty text")
+            << QStringLiteral("user") << QVariant(QString()) << QStringLiteral("login");
+    }
+    void saveOfOneGroup_leavesTheOtherFilesAlone()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, writtenGroup);
+        const QByteArray untouched("untouched");
+        SettingsStore s = groupedStore(folder);
+        QVERIFY(s.open());
+        s.setValue(QStringLiteral("debug"), true);
+        s.setValue(QStringLiteral("user"), QStringLiteral(""));
+        s.setValue(QStringLiteral("leadCounter"), 7);
+        QVERIFY(s.flush());
+        const QMap<QString, QString> files{{QString(), folder + QStringLiteral("/boothwise109.json")},
+                                           {QStringLiteral("config"), groupFile(QStringLiteral("config"))},
+                                           {QStringLiteral("login"), groupFile(QStringLiteral("login"))}};
+        for (const QString &path : files)
+            TestEnv::writeFile(path, untouched);
+        s.setValue(key, value);
+        QVERIFY(s.flush());
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const bool written = TestEnv::readFile(it.value()) != QString::fromUtf8(untouched);
+            QVERIFY2(written == (it.key() == writtenGroup), qPrintable(it.key()));
+        }
+    }
+
+    // A list is encoded from the elements that stayed the same and those that changed; the file must read
+    // exactly as a fresh encoding of the new list.
+    void changedList_isStoredLikeAFreshEncoding_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("one replaced") << 0;
+        QTest::newRow("one inserted at the front") << 1;
+        QTest::newRow("one removed in the middle") << 2;
+        QTest::newRow("one appended") << 3;
+        QTest::newRow("empty text becomes null in a record") << 4;
+        QTest::newRow("two neighbours swapped") << 5;
+        QTest::newRow("all removed") << 6;
+    }
+    void changedList_isStoredLikeAFreshEncoding()
+    {
+        QFETCH(int, change);
+        QList<LeadReference> refs;
+        for (int i = 0; i < 6; ++i) {
+            LeadReference r = sampleLead();
+            r.id = QString::number(i);
+            r.md5 = i % 2 ? QStringLiteral("") : QString();
+            refs.append(r);
+        }
+        SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
+        QVERIFY(s.open());
+        s.setValue(QStringLiteral("leads"), SettingsStore::toList(refs));
+        QVERIFY(s.flush());
+        LeadReference extra = sampleLead();
+        extra.id = QStringLiteral("new");
+        switch (change) {
+        case 0:
+            refs[2].status = QStringLiteral("verified");
+            break;
+        case 1:
+            refs.prepend(extra);
+            break;
+        case 2:
+            refs.removeAt(3);
+            break;
+        case 3:
+            refs.append(extra);
+            break;
+        case 4:
+            refs[1].md5 = QString();
+            break;
+        case 5:
+            refs.swapItemsAt(1, 2);
+            break;
+        default:
+            refs.clear();
+        }
+        s.setValue(QStringLiteral("leads"), SettingsStore::toList(refs));
+        QVERIFY(s.flush());
+        const QString cached = TestEnv::readFile(s.filePath());
+
+        const QString freshFolder = folder + QStringLiteral("/fresh");
+        SettingsStore fresh(SettingsStore::DEFAULT_NAME, freshFolder);
+        QVERIFY(fresh.open());
+        fresh.setValue(QStringLiteral("leads"), SettingsStore::toList(refs));
+        QVERIFY(fresh.flush());
+        QCOMPARE(cached, TestEnv::readFile(fresh.filePath()));
+
+        SettingsStore reread(SettingsStore::DEFAULT_NAME, folder);
+        QVERIFY(reread.open());
+        const QList<LeadReference> back =
+            SettingsStore::records<LeadReference>(reread.value(QStringLiteral("leads")));
+        QCOMPARE(back, refs);
+        for (qsizetype i = 0; i < refs.size(); ++i)
+            QCOMPARE(back.at(i).md5.isNull(), refs.at(i).md5.isNull());
+    }
+
+    // A group that could not be written stays to be written: the next flush after space returns stores it.
+    void fullDiskInOneGroup_isWrittenByTheNextFlush()
+    {
+        {
+            SettingsStore s = groupedStore(folder);
+            QVERIFY(s.open());
+            s.setValue(QStringLiteral("user"), QStringLiteral("anna"));
+            QVERIFY(s.flush());
+            s.setValue(QStringLiteral("user"), QStringLiteral("bob"));
+            AtomicFile::setFailAfterBytesForTests(8);
+            QVERIFY(!s.flush());
+            AtomicFile::setFailAfterBytesForTests(-1);
+            SettingsStore meanwhile = groupedStore(folder);
+            QVERIFY(meanwhile.open());
+            QCOMPARE(meanwhile.value(QStringLiteral("user")).toString(), QStringLiteral("anna"));
+            s.setValue(QStringLiteral("leadCounter"), 1);
+            QVERIFY(s.flush());
+        }
+        SettingsStore s = groupedStore(folder);
+        QVERIFY(s.open());
+        QCOMPARE(s.value(QStringLiteral("user")).toString(), QStringLiteral("bob"));
+        QCOMPARE(s.value(QStringLiteral("leadCounter")).toInt(), 1);
+    }
+
+    // Texts with every character that needs escaping, written by the fast encoder, read back unchanged.
+    void escapedTexts_roundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes and backslashes") << QStringLiteral("a\"b\\c\\\"");
+        QTest::newRow("control characters") << QString::fromUtf8("\x01\x1f\b\f\n\r\tend");
+        QTest::newRow("non-ascii") << QStringLiteral("\u00e4\u20ac\U0001F600");
+        QTest::newRow("xml with attributes") << QStringLiteral("<a b=\"1\" c='2'>&amp;</a>");
+    }
+    void escapedTexts_roundTrip()
+    {
+        QFETCH(QString, text);
+        {
+            SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
+            QVERIFY(s.open());
+            s.setValue(QStringLiteral("text"), text);
+            QVERIFY(s.flush());
+        }
+        SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
+        QVERIFY(s.open());
+        QCOMPARE(s.value(QStringLiteral("text")).toString(), text);
     }
 };
 

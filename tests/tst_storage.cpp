@@ -160,7 +160,9 @@ private slots:
             "StorageController: loadData  so.data.leads:object so.data.user:anna so.data.customer:acme "
             "so.data.password.length:64\n")));
         // The plain store holds no secret.
-        const QString plain = TestEnv::readFile(sc.store().filePath());
+        QString plain;
+        for (const QString &file : sc.store().filePaths())
+            plain += TestEnv::readFile(file);
         QVERIFY(!plain.contains(QStringLiteral("\"del\"")) && !plain.contains(m.password));
     }
 

@@ -181,7 +181,7 @@ void ServiceController::getConfig()
             return;
         }
         log(QStringLiteral("ServiceController: getConfigResult: "));
-        getConfigResult(reply);
+        getConfigResult(reply, body);
     });
     connect(request, &HttpRequest::failed, this, [this, request](const QString &error) {
         getConfigError(error + QStringLiteral(" url:") + request->loggableUrl());

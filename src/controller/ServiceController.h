@@ -41,7 +41,8 @@ public:
     // The configuration download alone, with the current serverURL.
     void getConfig();
     // Applies a configuration reply to the model, stores it and hands over to the content update.
-    void getConfigResult(const XmlElement &reply);
+    // `source`: the bytes `reply` was parsed from, when at hand (an unchanged reply is then not rewritten).
+    void getConfigResult(const XmlElement &reply, const QByteArray &source = QByteArray());
 
     // The pause before each upload step (the lead, each image file), in seconds; tests set it to 0.
     double uploadStepPause = 0.2;

@@ -68,7 +68,7 @@ QList<XmlElement> childElements(const XmlElement &doc, pugi::xml_node parent, co
 }
 } // namespace
 
-void ServiceController::getConfigResult(const XmlElement &reply)
+void ServiceController::getConfigResult(const XmlElement &reply, const QByteArray &source)
 {
     Model &m = Model::getInstance();
     const pugi::xml_node root = reply.node();
@@ -155,6 +155,8 @@ void ServiceController::getConfigResult(const XmlElement &reply)
         }
     }
 
+    if (!source.isEmpty())
+        StorageController::getInstance().setConfigSource(reply, source);
     // Not stored: the chain ends here with the error; the model keeps the new configuration, and the
     // next save that succeeds writes it.
     if (!StorageController::getInstance().saveConfig()) {

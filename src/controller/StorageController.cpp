@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QUrl>
+#include <cstring>
 
 namespace {
 void log(const QString &msg)
@@ -47,11 +48,21 @@ XmlElement readXml(const QVariant &v)
 }
 
 // A list of elements is stored as the texts of its elements one after the other.
-QString xmlListText(const QList<XmlElement> &list)
+// As UTF-8 bytes, which the store takes as text without a round trip through QString.
+QByteArray xmlListText(const QList<XmlElement> &list)
 {
-    QString out;
-    for (const XmlElement &e : list)
-        out += e.toString();
+    if (list.size() == 1)
+        return list.first().toUtf8();
+    QList<QByteArray> parts;
+    qsizetype total = 0;
+    for (const XmlElement &e : list) {
+        parts.append(e.toUtf8());
+        total += parts.last().size();
+    }
+    QByteArray out;
+    out.reserve(total);
+    for (const QByteArray &p : std::as_const(parts))
+        out += p;
     return out;
 }
 QList<XmlElement> readXmlList(const QVariant &v)
@@ -105,6 +116,25 @@ QMap<QString, LocalFileRecord> readLocalFiles(const QVariant &v)
                                              readText(f.value(QStringLiteral("load_asset")))});
     }
     return out;
+}
+
+// Whether two trees are written alike: the same nodes, names, values and attributes, in the same order.
+bool sameTree(pugi::xml_node a, pugi::xml_node b)
+{
+    if (a.type() != b.type() || std::strcmp(a.name(), b.name()) != 0 ||
+        std::strcmp(a.value(), b.value()) != 0)
+        return false;
+    pugi::xml_attribute x = a.first_attribute(), y = b.first_attribute();
+    for (; x && y; x = x.next_attribute(), y = y.next_attribute())
+        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0)
+            return false;
+    if (x || y)
+        return false;
+    pugi::xml_node c = a.first_child(), d = b.first_child();
+    for (; c && d; c = c.next_sibling(), d = d.next_sibling())
+        if (!sameTree(c, d))
+            return false;
+    return !c && !d;
 }
 
 QString fieldValueText(pugi::xml_node root, const QString &fieldId, const char *child, bool *found)
@@ -167,6 +197,19 @@ void StorageController::registerRecordTypes()
             if (m.contains(QStringLiteral("overviewLine2")))
                 r.overviewLine2 = readText(m.value(QStringLiteral("overviewLine2")));
             return r;
+        },
+        [](const LeadReference &a, const LeadReference &b) {
+            // Texts copied from one another share their data, which settles most comparisons at once.
+            auto same = [](const QString &x, const QString &y) {
+                return x.isNull() == y.isNull() && x.size() == y.size() &&
+                       (x.constData() == y.constData() || x == y);
+            };
+            return same(a.id, b.id) && same(a.name, b.name) && same(a.created, b.created) &&
+                   same(a.createdShort, b.createdShort) && same(a.fileURL, b.fileURL) &&
+                   same(a.status, b.status) && same(a.md5, b.md5) && same(a.previewURL, b.previewURL) &&
+                   same(a.overviewLine1, b.overviewLine1) && same(a.overviewLine2, b.overviewLine2) &&
+                   SettingsStore::same(a.num.isValid() ? a.num : QVariant::fromValue(nullptr),
+                                       b.num.isValid() ? b.num : QVariant::fromValue(nullptr));
         });
     SettingsStore::registerRecord<DBTableReference>(
         QString::fromLatin1(DBTableReference::CLASS_NAME),
@@ -201,7 +244,37 @@ StorageController::StorageController()
 void StorageController::reopenStore(const QString &folder)
 {
     m_store = std::make_unique<SettingsStore>(SettingsStore::DEFAULT_NAME, folder);
+    // One file per save operation, so that a save rewrites only what it stores (a status save does not
+    // carry the configuration's templates along); the status keys stay in the main file.
+    const QString p = PROTECTED_PREFIX;
+    m_store->setGroup(QStringLiteral("config"), {QStringLiteral("sheets"),
+                                                 QStringLiteral("languages"),
+                                                 QStringLiteral("users"),
+                                                 QStringLiteral("colors"),
+                                                 QStringLiteral("layout"),
+                                                 QStringLiteral("local"),
+                                                 QStringLiteral("ocrLanguages"),
+                                                 QStringLiteral("serverURL"),
+                                                 QStringLiteral("debug"),
+                                                 QStringLiteral("sendAPIData"),
+                                                 QStringLiteral("sendImages"),
+                                                 p + QStringLiteral("uploadPass"),
+                                                 p + QStringLiteral("deletePass"),
+                                                 p + QStringLiteral("deleteLeadPass"),
+                                                 QStringLiteral("dbEnabled"),
+                                                 QStringLiteral("sendContentEnabled"),
+                                                 QStringLiteral("customerModeEnabled"),
+                                                 p + QStringLiteral("customerModePassword"),
+                                                 QStringLiteral("customerModeTimer1"),
+                                                 QStringLiteral("customerModeTimer2"),
+                                                 QStringLiteral("multimediaMode")});
+    m_store->setGroup(QStringLiteral("content"),
+                      {QStringLiteral("content"), QStringLiteral("fileList"), QStringLiteral("localFiles")});
+    m_store->setGroup(QStringLiteral("db"), {QStringLiteral("localDBTables")});
+    m_store->setGroup(QStringLiteral("login"),
+                      {QStringLiteral("user"), p + QStringLiteral("password"), QStringLiteral("customer")});
     m_store->open();
+    m_xmlTexts.clear();
     m_secretCache.clear();
 }
 
@@ -288,18 +361,74 @@ QString StorageController::loadSecret(const QString &key, bool *unreadable)
     return Model::UNREADABLE_SECRET;
 }
 
+void StorageController::setConfigSource(const XmlElement &reply, const QByteArray &source)
+{
+    m_sourceDocument = reply.document();
+    m_source = source;
+}
+
+QByteArray StorageController::storedXmlText(const QString &key, const QList<XmlElement> &elements)
+{
+    auto it = m_xmlTexts.constFind(key);
+    // Parts of the reply just parsed: the same bytes give the same trees, so the same text.
+    QList<qint64> offsets;
+    if (m_sourceDocument && !elements.isEmpty()) {
+        for (const XmlElement &e : elements) {
+            const qint64 offset = e.document() == m_sourceDocument ? e.node().offset_debug() : -1;
+            if (offset < 0) {
+                offsets.clear();
+                break;
+            }
+            offsets.append(offset);
+        }
+    }
+    if (!offsets.isEmpty()) {
+        if (it != m_xmlTexts.constEnd() && it->offsets == offsets && it->source == m_source)
+            return it->text;
+        XmlText entry{XmlElement(), xmlListText(elements), m_source, offsets};
+        m_xmlTexts.insert(key, entry);
+        return entry.text;
+    }
+    if (it != m_xmlTexts.constEnd() && !it->snapshot.isNull()) {
+        pugi::xml_node copy = it->snapshot.node().first_child();
+        bool same = true;
+        for (const XmlElement &e : elements) {
+            if (!copy || !sameTree(copy, e.node())) {
+                same = false;
+                break;
+            }
+            copy = copy.next_sibling();
+        }
+        if (same && !copy)
+            return it->text;
+    }
+    XmlText entry{XmlElement::create(QStringLiteral("list")), xmlListText(elements), {}, {}};
+    for (const XmlElement &e : elements)
+        entry.snapshot.node().append_copy(e.node());
+    m_xmlTexts.insert(key, entry);
+    return entry.text;
+}
+
+QVariant StorageController::storedXmlValue(const QString &key, const XmlElement &element)
+{
+    if (element.isNull())
+        return QVariant::fromValue(nullptr);
+    return storedXmlText(key, {element});
+}
+
 bool StorageController::saveConfig()
 {
     log(QStringLiteral("StorageController: saveConfig"));
     Model &m = Model::getInstance();
     SettingsStore &s = *m_store;
-    s.setValue(QStringLiteral("sheets"), xmlListText(m.sheets->items()));
-    s.setValue(QStringLiteral("languages"), xmlListText(m.languages->items()));
-    s.setValue(QStringLiteral("users"), xmlListText(m.users->items()));
-    s.setValue(QStringLiteral("colors"), xmlValue(m.colors));
-    s.setValue(QStringLiteral("layout"), xmlValue(m.layout));
-    s.setValue(QStringLiteral("local"), xmlValue(m.local));
-    s.setValue(QStringLiteral("ocrLanguages"), xmlValue(m.ocrLanguages));
+    s.setValue(QStringLiteral("sheets"), storedXmlText(QStringLiteral("sheets"), m.sheets->items()));
+    s.setValue(QStringLiteral("languages"), storedXmlText(QStringLiteral("languages"), m.languages->items()));
+    s.setValue(QStringLiteral("users"), storedXmlText(QStringLiteral("users"), m.users->items()));
+    s.setValue(QStringLiteral("colors"), storedXmlValue(QStringLiteral("colors"), m.colors));
+    s.setValue(QStringLiteral("layout"), storedXmlValue(QStringLiteral("layout"), m.layout));
+    s.setValue(QStringLiteral("local"), storedXmlValue(QStringLiteral("local"), m.local));
+    s.setValue(QStringLiteral("ocrLanguages"),
+               storedXmlValue(QStringLiteral("ocrLanguages"), m.ocrLanguages));
     s.setValue(QStringLiteral("serverURL"), textValue(m.serverURL));
     s.setValue(QStringLiteral("debug"), m.debug);
     s.setValue(QStringLiteral("sendAPIData"), m.sendAPIData);
@@ -314,6 +443,8 @@ bool StorageController::saveConfig()
     s.setValue(QStringLiteral("customerModeTimer1"), m.customerModeTimer1);
     s.setValue(QStringLiteral("customerModeTimer2"), m.customerModeTimer2);
     s.setValue(QStringLiteral("multimediaMode"), m.multimediaMode);
+    m_sourceDocument.reset();
+    m_source.clear();
     return flushStore();
 }
 

@@ -39,6 +39,9 @@ public:
     // written (logged; the previous file stays, the model keeps every value, and the next save that
     // succeeds writes them all).
     bool saveConfig();
+    // Tells the next saveConfig() that the documents of `reply` were parsed from `source` just now and not
+    // changed since, so parts parsed from the same bytes as last time need not be written out anew.
+    void setConfigSource(const XmlElement &reply, const QByteArray &source);
     bool saveContent();
     bool saveDB();
     bool saveLogin();
@@ -111,7 +114,23 @@ private:
     LeadWrite writeOpenLead();
     bool leadIdTaken(qint64 id) const;
 
+    // The stored text of an XML value, with a copy of what it was made from: a configuration that comes
+    // again unchanged is compared with the copy instead of being written out anew.
+    struct XmlText
+    {
+        XmlElement snapshot;
+        QByteArray text;
+        // Or, for parts of a configuration reply: its bytes and where the parts stood in them.
+        QByteArray source;
+        QList<qint64> offsets;
+    };
+    QByteArray storedXmlText(const QString &key, const QList<XmlElement> &elements);
+    QVariant storedXmlValue(const QString &key, const XmlElement &element);
+
     std::unique_ptr<SettingsStore> m_store;
+    QHash<QString, XmlText> m_xmlTexts;
+    std::shared_ptr<pugi::xml_document> m_sourceDocument;
+    QByteArray m_source;
     std::unique_ptr<ProtectedStorage> m_keychain;
     ProtectedStorage *m_protected = nullptr;
     // The last value each secret was stored or read as, so unchanged secrets are not written again.

@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
+#include <QSysInfo>
 #include <QXmlStreamReader>
+#include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -29,8 +33,67 @@ TextureAtlas::TextureAtlas(const QImage &image, const QByteArray &indexXml) : m_
     parse(indexXml);
 }
 
+QImage TextureAtlas::readPixels(const QString &path, QString *error)
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QImage();
+    };
+    // A compiled-in resource stored uncompressed is used where it lies; anything else is read and copied.
+    const QResource resource(path);
+    QByteArray bytes;
+    const uchar *data = nullptr;
+    qint64 size = 0;
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+        data = resource.data();
+        size = resource.size();
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return failed(f.errorString());
+        bytes = f.readAll();
+        data = reinterpret_cast<const uchar *>(bytes.constData());
+        size = bytes.size();
+    }
+    if (size < 16 || std::memcmp(data, "BWAT", 4) != 0)
+        return failed(QStringLiteral("not an atlas pixel file"));
+    const quint32 width = qFromLittleEndian<quint32>(data + 4);
+    const quint32 height = qFromLittleEndian<quint32>(data + 8);
+    const quint32 bytesPerLine = qFromLittleEndian<quint32>(data + 12);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 || bytesPerLine < width * 4 ||
+        qint64(bytesPerLine) * height > size - 16)
+        return failed(QStringLiteral("bad atlas pixel file size"));
+    const QImage inPlace(data + 16, int(width), int(height), qsizetype(bytesPerLine),
+                         QImage::Format_ARGB32_Premultiplied);
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        QImage swapped(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < int(height); ++y)
+            for (int x = 0; x < int(width); ++x)
+                swapped.setPixel(x, y, qFromLittleEndian<quint32>(data + 16 + y * bytesPerLine + x * 4));
+        return swapped;
+    }
+    // Used in place only while the bytes live as long as the program (a compiled-in resource).
+    return bytes.isNull() ? inPlace : inPlace.copy();
+}
+
 TextureAtlas TextureAtlas::fromFiles(const QString &imagePath, const QString &indexPath)
 {
+    if (imagePath.endsWith(QLatin1String(".argb"))) {
+        QString error;
+        const QImage image = readPixels(imagePath, &error);
+        QFile f(indexPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            TextureAtlas a;
+            a.m_image = image;
+            a.m_error = QStringLiteral("Cannot read atlas index %1: %2").arg(indexPath, f.errorString());
+            return a;
+        }
+        TextureAtlas a(image, f.readAll());
+        if (image.isNull())
+            a.m_error = QStringLiteral("Cannot read atlas image %1: %2").arg(imagePath, error);
+        return a;
+    }
     QImageReader reader(imagePath);
     const QImage image = reader.read();
     QFile f(indexPath);

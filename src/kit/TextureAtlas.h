@@ -24,7 +24,12 @@ public:
     TextureAtlas() = default;
     TextureAtlas(const QImage &image, const QByteArray &indexXml);
     // Reads the image and the index from files or resources (":/..."); isValid() tells the outcome.
+    // An image path ending in ".argb" names a pixel file (see readPixels) instead of an encoded image.
     static TextureAtlas fromFiles(const QString &imagePath, const QString &indexPath);
+    // Reads a pixel file: "BWAT", width, height and bytes per line (32-bit little-endian), then rows of
+    // premultiplied ARGB32 pixels as 32-bit little-endian words. A compiled-in resource stored uncompressed
+    // is used in place, without a copy. A null image (and `error`) when the file is not one.
+    static QImage readPixels(const QString &path, QString *error = nullptr);
 
     bool isValid() const { return !m_image.isNull() && m_error.isEmpty(); }
     // Why the atlas could not be read (empty when it could).

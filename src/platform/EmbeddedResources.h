@@ -9,6 +9,8 @@
 // Paths of the embedded files (Qt resource system).
 inline constexpr char ATLAS_IMAGE_PATH[] = ":/atlas/atlas.png";
 inline constexpr char ATLAS_INDEX_PATH[] = ":/atlas/atlas.xml";
+// The same pixels as the PNG, premultiplied and stored uncompressed, used in place at start-up.
+inline constexpr char ATLAS_PIXELS_PATH[] = ":/atlas/atlas.argb";
 inline constexpr char DEFAULT_LOCALIZATION_PATH[] = ":/localization/default.xml";
 inline constexpr char UI_FONT_REGULAR_PATH[] = ":/fonts/SourceSansPro-Regular.ttf";
 inline constexpr char UI_FONT_BOLD_PATH[] = ":/fonts/SourceSansPro-Bold.ttf";

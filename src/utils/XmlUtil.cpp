@@ -1,7 +1,8 @@
 #include "utils/XmlUtil.h"
 
 #include <QByteArrayView>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 XmlElement XmlElement::deepCopy(pugi::xml_node source)
 {
@@ -13,15 +14,64 @@ XmlElement XmlElement::deepCopy(pugi::xml_node source)
 }
 
 namespace {
+// Whether pugixml's own trimming (blanks, tabs and line ends at the ends of texts) gives what trimming with
+// QString does: the text holds no other white space that QString trims (vertical tab, form feed, the
+// Unicode spaces), no character reference and no CDATA section (which pugixml does not trim).
+bool asciiTrimIsEnough(const QByteArray &utf8)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const auto *end = p + utf8.size();
+    // Eight bytes at a time past plain ASCII without vertical tabs or form feeds.
+    constexpr quint64 ONES = 0x0101010101010101ULL;
+    constexpr quint64 HIGHS = 0x8080808080808080ULL;
+    auto hasByte = [](quint64 word, unsigned char b) {
+        const quint64 x = word ^ (ONES * b);
+        return ((x - ONES) & ~x & HIGHS) != 0;
+    };
+    for (; p != end; ++p) {
+        if (end - p >= 8 && (reinterpret_cast<quintptr>(p) & 7) == 0) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & HIGHS) == 0 && !hasByte(word, 0x0B) && !hasByte(word, 0x0C)) {
+                p += 7;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0xC2 && c != 0x0B && c != 0x0C)
+            continue;
+        if (c == 0x0B || c == 0x0C)
+            return false;
+        const unsigned char c1 = p + 1 < end ? p[1] : 0;
+        const unsigned char c2 = p + 2 < end ? p[2] : 0;
+        if (c == 0xC2 && (c1 == 0x85 || c1 == 0xA0))
+            return false;
+        if (c == 0xE1 && c1 == 0x9A && c2 == 0x80)
+            return false;
+        if (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
+            return false;
+        if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F)
+            return false;
+        if (c == 0xE3 && c1 == 0x80 && c2 == 0x80)
+            return false;
+    }
+    // A character reference may stand for such a space, or for a blank that only trimming would drop.
+    // (Searched from their rare first characters: "<" is everywhere in XML.)
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    return text.find("![CDATA[") == std::string_view::npos && text.find("&#") == std::string_view::npos;
+}
 // A character reference to a surrogate ("&#xD800;") becomes bytes that are no UTF-8 in pugixml's values.
-// Texts go through normalizeWhitespace; attribute values are decoded here, the same way, so that what is
-// written back reads as what was read.
+// They are decoded here the way every later reader decodes them, so that what is written back reads as
+// what was read.
 void decodeReferencedValues(pugi::xml_document &doc)
 {
     struct Walker : pugi::xml_tree_walker
     {
         bool for_each(pugi::xml_node &node) override
         {
+            if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) &&
+                !QByteArrayView(node.value()).isValidUtf8())
+                node.set_value(Xml::u8(Xml::qs(node.value())).c_str());
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
                 if (!QByteArrayView(a.value()).isValidUtf8())
                     a.set_value(Xml::u8(Xml::qs(a.value())).c_str());
@@ -38,8 +88,13 @@ XmlElement XmlElement::parse(const QByteArray &bytes, QString *error)
     // them, so a document and its stored copy have the same text and digest.
     const QByteArray utf8 = bytes.isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
     auto doc = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result r =
-        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    // Texts are trimmed while parsing when that is all the trimming there is to do; otherwise every text is
+    // looked at after parsing.
+    const bool trimWhileParsing = asciiTrimIsEnough(utf8);
+    pugi::xml_parse_result r = doc->load_buffer(
+        utf8.constData(), size_t(utf8.size()),
+        trimWhileParsing ? pugi::parse_default | pugi::parse_trim_pcdata : pugi::parse_default,
+        pugi::encoding_utf8);
     if (!r) {
         if (error)
             *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
@@ -56,8 +111,11 @@ XmlElement XmlElement::parse(const QByteArray &bytes, QString *error)
             *error = QStringLiteral("the document nests elements deeper than %1 levels").arg(Xml::MAX_DEPTH);
         return {};
     }
-    Xml::normalizeWhitespace(root);
-    decodeReferencedValues(*doc);
+    if (!trimWhileParsing) {
+        // Only here can a character reference have left a value that is no UTF-8.
+        decodeReferencedValues(*doc);
+        Xml::normalizeWhitespace(root);
+    }
     return XmlElement(doc, root);
 }
 
@@ -92,6 +150,35 @@ QString qs(const char *s)
     }
     return marks.isEmpty() ? QString::fromUtf8(s) : marks + QString::fromUtf8(s);
 }
+
+namespace {
+// Whether QString::trimmed() could change the text: it starts or ends with ASCII white space, or with a
+// non-ASCII character (which may be a Unicode space). An empty text counts too, so it is dropped.
+bool mayNeedTrim(const char *s)
+{
+    if (!s || !*s)
+        return true;
+    auto special = [](unsigned char c) { return c >= 0x80 || c == ' ' || (c >= '\t' && c <= '\r'); };
+    const size_t len = std::strlen(s);
+    return special(static_cast<unsigned char>(s[0])) || special(static_cast<unsigned char>(s[len - 1]));
+}
+
+// Collects pugixml's output straight into a QByteArray.
+struct ByteWriter : pugi::xml_writer
+{
+    QByteArray bytes;
+    void write(const void *data, size_t size) override
+    {
+        // Grown by doubling: appending to a QByteArray alone may grow it to the exact size each time.
+        const qsizetype at = bytes.size();
+        const qsizetype needed = at + qsizetype(size);
+        if (bytes.capacity() < needed)
+            bytes.reserve(qMax(needed, 2 * bytes.capacity()));
+        bytes.resize(needed);
+        std::memcpy(bytes.data() + at, data, size);
+    }
+};
+} // namespace
 
 QString text(pugi::xml_node n)
 {
@@ -144,6 +231,8 @@ QByteArray toUtf8(pugi::xml_node n)
     const bool untrimmed = n.type() == pugi::node_element && n.find_node([](pugi::xml_node c) {
         if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
             return false;
+        if (!mayNeedTrim(c.value()))
+            return false;
         const QString t = qs(c.value());
         return !t.isEmpty() && t.size() != t.trimmed().size();
     });
@@ -151,10 +240,9 @@ QByteArray toUtf8(pugi::xml_node n)
         n = trimmedCopy.append_copy(n);
         normalizeWhitespace(n);
     }
-    std::ostringstream out;
+    ByteWriter out;
     n.print(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    std::string s = out.str();
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return out.bytes;
 }
 
 QString toString(pugi::xml_node n)
@@ -207,11 +295,14 @@ void normalizeWhitespace(pugi::xml_node n)
         }
         const pugi::xml_node next = following(c);
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-            const QString t = qs(c.value()).trimmed();
-            if (t.isEmpty())
-                c.parent().remove_child(c);
-            else
-                c.set_value(u8(t).c_str());
+            // Most texts have nothing to trim; only those are converted and written back.
+            if (mayNeedTrim(c.value())) {
+                const QString t = qs(c.value()).trimmed();
+                if (t.isEmpty())
+                    c.parent().remove_child(c);
+                else
+                    c.set_value(u8(t).c_str());
+            }
         }
         c = next;
     }

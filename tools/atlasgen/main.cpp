@@ -3,7 +3,7 @@
 //
 // Usage: atlasgen --icon-font MaterialIcons-Regular.ttf --bold-font SourceSansPro-Bold.ttf
 //                 --out-dir DIR
-// Writes DIR/atlas.png and DIR/atlas.xml.
+// Writes DIR/atlas.png, DIR/atlas.xml and DIR/atlas.argb (the same pixels ready to use, see writePixels).
 //
 // Index format (atlas.xml):
 //
@@ -552,6 +552,30 @@ void writeIndex(const QString &path, const std::vector<Sprite> &sprites, QSize a
 
 } // namespace
 
+// The atlas as the application uses it, so that starting needs no PNG decode: "BWAT", then width, height
+// and bytes per line as 32-bit little-endian numbers, then the rows of premultiplied ARGB32 pixels as
+// 32-bit little-endian words.
+void writePixels(const QString &path, const QImage &atlas)
+{
+    const QImage pixels = atlas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QByteArray out("BWAT");
+    auto put32 = [&out](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    put32(quint32(pixels.width()));
+    put32(quint32(pixels.height()));
+    put32(quint32(pixels.width() * 4));
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            put32(row[x]);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+        fail(QStringLiteral("cannot write %1").arg(path));
+}
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -599,5 +623,6 @@ int main(int argc, char *argv[])
     if (!imageFile.open(QIODevice::WriteOnly) || !atlas.save(&imageFile, "PNG") || !imageFile.commit())
         fail(QStringLiteral("cannot write %1").arg(imagePath));
     writeIndex(outDir.filePath(QStringLiteral("atlas.xml")), sprites, atlas.size());
+    writePixels(outDir.filePath(QStringLiteral("atlas.argb")), atlas);
     return 0;
 }
