@@ -347,49 +347,57 @@ void DatabaseController::processTableData()
     if (m_popup)
         m_popup->showMsg(localized("dbProcessing"));
     const quint64 run = m_run;
-    QTimer::singleShot(100, this, [this, run] {
-        if (!isCurrent(run))
-            return;
-        // The table's statements are applied together or not at all. Counted as open from here on, so that
-        // an update that ends before BEGIN reports still rolls it back (the ROLLBACK runs after it).
-        m_inTransaction = true;
-        runUpdateStatement(
-            QStringLiteral("BEGIN"), [this](const SqlConnection::Result &) { processTableDataBlock(); },
-            [this](const SqlConnection::Error &e) { errorHandler(e); });
+    QTimer::singleShot(100, Qt::PreciseTimer, this, [this, run] {
+        if (isCurrent(run))
+            runTableData();
     });
 }
 
-void DatabaseController::processTableDataBlock()
+void DatabaseController::runTableData()
 {
-    const QString sql = Xml::text(m_currentTableData.at(size_t(m_currentTableDataIndex)));
-    runUpdateStatement(
-        sql, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
-        [this](const SqlConnection::Error &e) { errorHandler(e); });
+    // The table's statements and its row count go to the connection as one batch, in one transaction:
+    // applied together or not at all. Counted as open from here on, so that an update that ends while the
+    // batch runs still rolls it back (the ROLLBACK runs after it).
+    QStringList statements;
+    statements.reserve(qsizetype(m_currentTableData.size()) + 1);
+    for (const pugi::xml_node &node : m_currentTableData)
+        statements << Xml::text(node);
+    const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
+    statements << QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(ref ? ref->name : QString());
+    m_inTransaction = true;
+    const quint64 run = m_run;
+    m_conn->executeBatch(
+        statements,
+        [this, run](int index, const SqlConnection::Result &r) {
+            if (!isCurrent(run))
+                return;
+            if (index < m_currentTableDataLength)
+                tableStatementDone();
+            else
+                tableDataCheckHandler(r);
+        },
+        [] {},
+        [this, run](const SqlConnection::Error &e) {
+            if (!isCurrent(run))
+                return;
+            // The batch has rolled its transaction back itself.
+            m_inTransaction = false;
+            errorHandler(e);
+        });
 }
 
-void DatabaseController::processNextTableDataBlock()
+void DatabaseController::tableStatementDone()
 {
     ++m_currentTableDataIndex;
+    // The popup shows it at most once a frame; the percent is still that of this statement.
     if (m_popup)
         m_popup->showNums(QString::number(percent(m_currentTableDataIndex, m_currentTableDataLength)) +
                           QLatin1Char('%'));
-    if (m_currentTableDataIndex < m_currentTableDataLength) {
-        processTableDataBlock();
-        return;
+    if (m_currentTableDataIndex == m_currentTableDataLength) {
+        // The row count follows; the statements are no longer needed.
+        m_currentTableData.clear();
+        m_tableDataReply = XmlElement();
     }
-    m_currentTableData.clear();
-    m_tableDataReply = XmlElement();
-    tableDataCheck();
-}
-
-void DatabaseController::tableDataCheck()
-{
-    const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
-    const QString name = ref ? ref->name : QString();
-    runUpdateStatement(
-        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name),
-        [this](const SqlConnection::Result &r) { tableDataCheckHandler(r); },
-        [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
 void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &result)
