@@ -418,17 +418,28 @@ void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &resu
 
 void DatabaseController::commitTable()
 {
-    runUpdateStatement(
+    const quint64 run = m_run;
+    const qint32 tableId = m_currentTableId;
+    const qint32 date = m_pendingDate;
+    const qint32 entries = m_pendingEntries;
+    m_conn->execute(
         QStringLiteral("COMMIT"),
-        [this](const SqlConnection::Result &) {
-            m_inTransaction = false;
-            if (DBTableReference *ref = getTableReferenceByID(m_currentTableId)) {
-                ref->date = m_pendingDate;
-                ref->entries = m_pendingEntries;
+        [this, run, tableId, date, entries](const SqlConnection::Result &) {
+            // The rows are in the file now, so their stamp goes with them, even when the update was ended
+            // while the COMMIT ran: the next update must not apply the same statements a second time.
+            if (DBTableReference *ref = getTableReferenceByID(tableId)) {
+                ref->date = date;
+                ref->entries = entries;
             }
+            if (!isCurrent(run))
+                return;
+            m_inTransaction = false;
             updateNextTable();
         },
-        [this](const SqlConnection::Error &e) { errorHandler(e); });
+        [this, run](const SqlConnection::Error &e) {
+            if (isCurrent(run))
+                errorHandler(e);
+        });
 }
 
 void DatabaseController::updateNextTable()

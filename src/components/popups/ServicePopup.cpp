@@ -221,7 +221,8 @@ void ServicePopup::showHeldNums()
 {
     if (m_heldNums.isNull())
         return;
-    applyNums(m_heldNums);
+    const QString value = m_heldNums;
+    applyNums(value);
 }
 
 void ServicePopup::dropHeldNums()
