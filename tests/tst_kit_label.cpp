@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QTest>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -66,6 +67,7 @@ private slots:
     void plainText_isNeverInterpretedAsMarkup_data();
     void plainText_isNeverInterpretedAsMarkup();
     void htmlMode_linkRangesAndAttributesAsWritten();
+    void htmlMode_readsNoImageItNames();
     void htmlMode_htmlTextShowsEveryCharacterOnceInOrder();
     void htmlMode_characterBoundsFollowTextAndPadding();
     void htmlMode_wrappedLinkSpansTwoLines();
@@ -335,4 +337,23 @@ void TestKitLabel::emptyFamily_resolvesToTheApplicationFontNotAFallbackFace()
 }
 
 QTEST_MAIN(TestKitLabel)
+// An image the HTML names is never read, not even from a local file.
+void TestKitLabel::htmlMode_readsNoImageItNames()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("secret.png"));
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(path));
+    Label l;
+    l.setHtmlMode(true);
+    l.setText(QStringLiteral("<p>x<img src=\"%1\" width=\"40\" height=\"40\"></p>").arg(path));
+    l.resize(300, 100);
+    l.sizeHint();
+    QTextDocument *doc = l.textRenderer()->document();
+    QVERIFY(doc);
+    QVERIFY(doc->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).isNull());
+    QVERIFY(doc->resource(QTextDocument::ImageResource, QUrl(path)).isNull());
+}
+
 #include "tst_kit_label.moc"

@@ -624,6 +624,47 @@ private slots:
         QVERIFY(!input->isListOpen());
     }
 
+    // The window goes away while the suggestions are open: the focus leaves, the list closes, and nothing may
+    // touch the window's focus chain while Qt takes it apart.
+    void autoComplete_openListSurvivesItsWindowClosing()
+    {
+        auto window = std::make_unique<QWidget>();
+        window->resize(400, 400);
+        auto *input = new AutoComplete(window.get());
+        input->setGeometry(20, 20, 300, 40);
+        input->setSource(AutoComplete::localSource({QStringLiteral("Berlin"), QStringLiteral("Bern")}));
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        input->setFocus();
+        QTest::keyClicks(input->editor(), QStringLiteral("Be"));
+        QVERIFY(input->isListOpen());
+        QPointer<List> list = input->suggestionList();
+        window.reset();
+        QVERIFY(!list);
+        QCOMPARE(PopUpManager::popUpCount(), 0);
+    }
+
+    // Closed the ordinary way, the list goes back to its input once the event is over.
+    void autoComplete_closedListReturnsToItsInput()
+    {
+        auto *input = new AutoComplete(m_root.get());
+        input->setGeometry(40, 60, 300, 40);
+        input->setSource(AutoComplete::localSource({QStringLiteral("Berlin"), QStringLiteral("Bern")}));
+        input->show();
+        m_root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_root.get()));
+        input->setFocus();
+        QTest::keyClicks(input->editor(), QStringLiteral("Be"));
+        QVERIFY(input->isListOpen());
+        QTest::keyClick(input->editor(), Qt::Key_Escape);
+        QVERIFY(!input->isListOpen());
+        QTRY_COMPARE(input->suggestionList()->parentWidget(), input);
+        QVERIFY(input->suggestionList()->isHidden());
+        QTest::keyClicks(input->editor(), QStringLiteral("r"));
+        QVERIFY(input->isListOpen());
+    }
+
     void autoComplete_tapOnSuggestionSetsTextEmitsAndCloses()
     {
         auto *input = new AutoComplete(m_root.get());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 AutoComplete::AutoComplete(QWidget *parent) : TextInput(parent)
 {
@@ -202,10 +203,17 @@ void AutoComplete::closeList()
     if (!isListOpen())
         return;
     PopUpManager::removePopUp(m_list);
-    // Kept for the next suggestions, as a hidden child of this input.
-    m_list->setParent(this);
     m_list->hide();
     m_suggestions->clear();
+    // Kept for the next suggestions, as a hidden child of this input. Taken back once the current event is
+    // over: a list closed because its window is going away (the focus leaves while the window closes) must
+    // not be moved into that window's focus chain while Qt dismantles it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_list && !isListOpen() && m_list->parentWidget() != this) {
+            m_list->setParent(this);
+            m_list->hide();
+        }
+    });
 }
 
 void AutoComplete::applySuggestion(int index)

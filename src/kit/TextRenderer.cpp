@@ -146,6 +146,18 @@ int anchorIndex(const QTextCharFormat &f)
 
 } // namespace
 
+namespace {
+// Texts come from servers: an image or style sheet they name is never read, from a file or anywhere else.
+class ResourceFreeDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+} // namespace
+
 TextRenderer::TextRenderer(QWidget *parent) : QWidget(parent)
 {
     m_format.size = 16.0 * Kit::scale();
@@ -255,7 +267,7 @@ TextFormat TextRenderer::effectiveFormat() const
 void TextRenderer::ensureDocument() const
 {
     if (!m_doc) {
-        m_doc = new QTextDocument(const_cast<TextRenderer *>(this));
+        m_doc = new ResourceFreeDocument(const_cast<TextRenderer *>(this));
         m_doc->setDocumentMargin(0);
         m_doc->setUndoRedoEnabled(false);
     }

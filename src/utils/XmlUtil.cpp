@@ -145,4 +145,33 @@ pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char 
     });
 }
 
+QString nameText(pugi::xml_node element, const QString &lang)
+{
+    const std::string l = u8(lang);
+    for (pugi::xml_node n : element.child("name").children("lang")) {
+        if (l == n.attribute("lang").value())
+            return qs(n.attribute("value").value());
+    }
+    return QString();
+}
+
+QList<pugi::xml_node> descendants(pugi::xml_node root, const char *name)
+{
+    QList<pugi::xml_node> out;
+    pugi::xml_node n = root.first_child();
+    while (n && n != root) {
+        if (n.type() == pugi::node_element && std::string_view(n.name()) == name)
+            out.append(n);
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != root && !n.next_sibling())
+            n = n.parent();
+        if (n != root)
+            n = n.next_sibling();
+    }
+    return out;
+}
+
 } // namespace Xml

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
@@ -22,7 +23,10 @@ public:
     // Parses UTF-8 text; trims the ends of every text and drops texts of white space alone.
     // Returns a null element when the text is not well-formed or holds no element.
     static XmlElement parse(const QByteArray &utf8, QString *error = nullptr);
-    static XmlElement parse(const QString &text, QString *error = nullptr) { return parse(text.toUtf8(), error); }
+    static XmlElement parse(const QString &text, QString *error = nullptr)
+    {
+        return parse(text.toUtf8(), error);
+    }
     // A fresh document with one empty root element of that name.
     static XmlElement create(const QString &rootName);
 
@@ -49,8 +53,14 @@ private:
 
 namespace Xml {
 // The one place where UTF-8 `char *` of pugixml becomes QString and back.
-inline QString qs(const char *s) { return QString::fromUtf8(s ? s : ""); }
-inline std::string u8(const QString &s) { return s.toStdString(); }
+inline QString qs(const char *s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
+inline std::string u8(const QString &s)
+{
+    return s.toStdString();
+}
 
 // Text content of an element (its first PCDATA/CDATA child); "" for a null node.
 QString text(pugi::xml_node n);
@@ -67,6 +77,14 @@ QString toString(pugi::xml_node n);
 QByteArray toUtf8(pugi::xml_node n);
 // Trims the ends of every text and drops texts of white space alone, in place.
 void normalizeWhitespace(pugi::xml_node n);
-// First descendant element (depth first, document order) with that name whose child `childName` has text `value`.
-pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char *childName, const QString &value);
+// First descendant element (depth first, document order) with that name whose child `childName` has text
+// `value`.
+pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char *childName,
+                              const QString &value);
+// The text of a multilingual name in language `lang`: the `value` attribute of the `name/lang` child whose
+// `lang` attribute is `lang`; "" without a match (there is no fallback language).
+QString nameText(pugi::xml_node element, const QString &lang);
+// Every element named `name` below `root` (not `root` itself), at any depth, in document order. Walks without
+// recursion, so no nesting depth can exhaust the stack.
+QList<pugi::xml_node> descendants(pugi::xml_node root, const char *name);
 } // namespace Xml

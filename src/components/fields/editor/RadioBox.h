@@ -1,0 +1,12 @@
+#pragma once
+
+#include "kit/Radio.h"
+
+// A radio row of a form's radio group, styled apart from other radios.
+class RadioBox : public Radio
+{
+    Q_OBJECT
+public:
+    explicit RadioBox(QWidget *parent = nullptr) : Radio(QString(), parent) {}
+    QString styleLookupKey() const override { return QStringLiteral("RadioBox"); }
+};

@@ -1,0 +1,55 @@
+#include "components/fields/editor/TextAreaField.h"
+
+#include "Model.h"
+
+#include "components/fields/editor/FocusController.h"
+#include "kit/TextArea.h"
+#include <cmath>
+
+TextAreaField::TextAreaField(const XmlElement &data, ValidatorLookup getValidatorByFieldID,
+                             FocusController *fc, QWidget *parent)
+    : FormField(data, std::move(getValidatorByFieldID), parent), fc(fc)
+{
+}
+
+void TextAreaField::initialize()
+{
+    // Decided once: a height that is no number counts as 0 and takes the default.
+    const double h = Xml::childText(data.node(), "height").trimmed().toDouble();
+    m_areaHeight = int((h != 0 && std::isfinite(h) ? h : DEFAULT_HEIGHT) * model->SCALE);
+    area = new TextArea(this);
+    area->setText(readValue());
+    area->setAutoCapitalize(TextArea::AutoCapitalize::Sentences);
+    area->setReturnKeyLabel(TextArea::ReturnKeyLabel::Next);
+    FormField::initialize();
+    area->setAccessibleName(accessibleFieldName());
+    connect(area, &TextArea::changed, this, [this] {
+        writeValue(area->text());
+        validateAndUpdateLabel();
+    });
+    connect(area, &TextArea::enter, this, [this] {
+        if (this->fc)
+            this->fc->next(area);
+    });
+    if (fc)
+        fc->add(area);
+}
+
+void TextAreaField::update()
+{
+    if (area)
+        area->setText(readValue());
+    validateAndUpdateLabel();
+}
+
+int TextAreaField::contentHeight(int width) const
+{
+    Q_UNUSED(width);
+    return m_areaHeight;
+}
+
+void TextAreaField::layoutContent(const QRect &r)
+{
+    if (area)
+        area->setGeometry(r.x(), r.y(), qMin(r.width(), MAX_INPUT_WIDTH), m_areaHeight);
+}
