@@ -35,7 +35,7 @@ namespace {
 
 constexpr int TABLES = 4;
 constexpr int ROWS_PER_TABLE = 25000;
-constexpr int RUNS = 3;
+constexpr int RUNS = 5;
 // The update waits this long before the statements of each table.
 constexpr double FIXED_WAIT_PER_TABLE = 0.1;
 
@@ -349,8 +349,9 @@ int main(int argc, char **argv)
     const double floor = Bench::median(floors);
     const double statement = Bench::median(statements);
     std::printf("rows: %d in %d tables, median of %d runs\n", int(rows), TABLES, RUNS);
-    std::printf("update (HTTP + XML + statements):          %.3f s, of which %.1f s fixed waits\n", update,
-                waits);
+    std::printf("update (HTTP + XML + statements):          %.3f s, of which %.1f s fixed waits (ratio with "
+                "them %.3f)\n",
+                update, waits, floor / update);
     std::printf("update without the fixed waits:            %.3f s, %.0f rows/s\n", updateNet,
                 rows / updateNet);
     std::printf("statement phase through SqlConnection:     %.3f s, %.0f rows/s, ratio %.3f\n", statement,
