@@ -1,6 +1,8 @@
 #include "platform/SqlConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -18,6 +22,17 @@ struct Outcome
     SqlConnection::Result result;
     SqlConnection::Error error;
 };
+
+// Spins a real event loop until `done` holds: QTRY_* sleeps between its looks, which makes suites of many
+// short statements crawl. The time limit only bounds a hang.
+bool waitFor(const std::function<bool()> &done, int limitMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
 
 // Runs one statement and waits for its report (no time limit of interest: the wait only bounds a hang).
 Outcome run(SqlConnection &conn, const QString &sql, const QVariant &params = {})
@@ -38,7 +53,7 @@ Outcome run(SqlConnection &conn, const QString &sql, const QVariant &params = {}
         conn.execute(sql, params.toMap(), onResult, onError);
     else
         conn.execute(sql, onResult, onError);
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(out.done, 60000); }();
+    [&] { QVERIFY(waitFor([&] { return out.done; })); }();
     return out;
 }
 
@@ -73,7 +88,7 @@ BatchOutcome runBatch(SqlConnection &conn, const QStringList &statements)
             out.failed = true;
             out.error = e;
         });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(out.finished, 120000); }();
+    [&] { QVERIFY(waitFor([&] { return out.finished; })); }();
     return out;
 }
 
