@@ -105,6 +105,7 @@ void Main::start()
     content.main = this;
     database.main = this;
     service.startContentUpdate = [] { ContentController::getInstance().getContent(); };
+    service.reportStorageFailures();
     database.setContentErrorsSource([] { return ContentController::getInstance().hadErrors; });
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
@@ -244,7 +245,7 @@ void Main::onExit()
 
 void Main::onSuspend()
 {
-    StorageController::getInstance().saveStatus();
+    StorageController::getInstance().saveStatusReporting();
 }
 
 void Main::paintEvent(QPaintEvent *)

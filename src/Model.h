@@ -21,7 +21,6 @@ class TextureAtlas;
 class AssetStore;
 class RelationValidator;
 
-Q_DECLARE_METATYPE(XmlElement)
 
 // The one application state object. Screens and controllers read and write its public members directly;
 // the only notification it sends is LEAD_SELECTED_CHANGE (signal leadSelectedChange) on every write of

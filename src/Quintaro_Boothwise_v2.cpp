@@ -44,7 +44,7 @@ Main *Quintaro_Boothwise_v2::main() const
 
 void Quintaro_Boothwise_v2::onDeactivate()
 {
-    StorageController::getInstance().saveStatus();
+    StorageController::getInstance().saveStatusReporting();
 }
 
 void Quintaro_Boothwise_v2::startEngine()

@@ -221,6 +221,8 @@ void Theme::initializeStyleProviders()
 
     // Class defaults.
     r.setDefault(QStringLiteral("TextInput"), fn(&Theme::inputInitializer));
+    // Auto-complete inputs look like every other input.
+    r.setDefault(QStringLiteral("AutoComplete"), fn(&Theme::inputInitializer));
     r.setDefault(QStringLiteral("Button"), fn(&Theme::buttonInitializer));
     r.setDefault(QStringLiteral("PickerList"), fn(&Theme::setPickerListStyle));
     r.setDefault(KEY_PICKER_LIST_SEARCH, fn(&Theme::setPickerListSearchStyle));

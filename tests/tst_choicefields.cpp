@@ -184,6 +184,30 @@ private slots:
         QVERIFY(!e.node().child("value"));
     }
 
+    // The box stays 64 design units square at the left; a wrapped label makes the row taller, box centred.
+    void boxRows_growWithTheirLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("taller");
+        QTest::newRow("short label") << "Yes" << false;
+        QTest::newRow("wrapped label")
+            << QString(40, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")) << true;
+    }
+    void boxRows_growWithTheirLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, taller);
+        const XmlElement e = element(QStringLiteral("<field><id>c</id><type>CheckboxGroup</type><options>") +
+                                     option("a", label) + QStringLiteral("</options></field>"));
+        auto *f = show(new CheckBoxGroupField(e, {}));
+        CheckBox *box = f->findChildren<CheckBox *>().first();
+        box->setLabelWordWrap(true);
+        const int side = int(64 * Model::getInstance().SCALE);
+        const int h = box->heightForWidth(300);
+        QCOMPARE(h > side, taller);
+        QVERIFY(h >= side);
+    }
+
     void autoComplete_offersOptionTextsAndWritesWhatIsTyped()
     {
         const XmlElement e = element(QStringLiteral("<field><id>a</id><type>AutoFulfill</type><options>") +

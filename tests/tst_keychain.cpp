@@ -3,8 +3,10 @@
 #include "Model.h"
 #include "controller/StorageController.h"
 #include "platform/KeychainProtectedStorage.h"
+#include "support/EventOrder.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
@@ -95,6 +97,91 @@ private slots:
         QVERIFY(!m.loginDigestLost);
         // Neither the store, the log nor any fallback file holds a secret in plain text.
         QVERIFY(!anyFileContains(TestEnv::home(), SECRET));
+    }
+
+    // With the real keychain too, no timer or reply queued before a save runs before the save returns.
+    void saves_runNoQueuedEventBeforeTheyReturn_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"saveLogin", "saveConfig", "loadData", "saveStatus", "keychain write",
+                                      "keychain read", "keychain remove"})
+            QTest::addRow("%s", operation) << QString::fromLatin1(operation);
+    }
+    void saves_runNoQueuedEventBeforeTheyReturn()
+    {
+        QFETCH(QString, operation);
+        Model &m = Model::getInstance();
+        StorageController &sc = StorageController::getInstance();
+        // Fresh values, so that each save writes the keychain.
+        const QString fresh = QString::number(QDateTime::currentMSecsSinceEpoch());
+        m.password = QStringLiteral("digest-") + fresh;
+        m.uploadPass = QStringLiteral("upload-") + fresh;
+        if (operation == QLatin1String("loadData")) {
+            QVERIFY(sc.saveConfig());
+            QVERIFY(sc.saveLogin());
+            sc.reopenStore();
+            m.password = m.uploadPass = QString();
+        }
+        KeychainProtectedStorage direct;
+        const QString key = QStringLiteral("deleteLeadPass");
+        QString error;
+        if (operation == QLatin1String("keychain read") || operation == QLatin1String("keychain remove"))
+            QVERIFY2(direct.write(key, fresh, &error), qPrintable(error));
+        bool ok = true;
+        ProtectedStorage::ReadResult read;
+        const QStringList order = EventOrder::around([&] {
+            if (operation == QLatin1String("saveLogin"))
+                ok = sc.saveLogin();
+            else if (operation == QLatin1String("saveConfig"))
+                ok = sc.saveConfig();
+            else if (operation == QLatin1String("saveStatus"))
+                ok = sc.saveStatus();
+            else if (operation == QLatin1String("loadData"))
+                sc.loadData();
+            else if (operation == QLatin1String("keychain write"))
+                ok = direct.write(key, fresh, &error);
+            else if (operation == QLatin1String("keychain read"))
+                read = direct.read(key);
+            else
+                ok = direct.remove(key, &error);
+        });
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(order.size(), 3);
+        QCOMPARE(order.first(), QStringLiteral("returned"));
+        // The call did its work through the keychain.
+        KeychainProtectedStorage check;
+        if (operation == QLatin1String("saveLogin"))
+            QCOMPARE(check.read(QStringLiteral("password")).value, QStringLiteral("digest-") + fresh);
+        if (operation == QLatin1String("saveConfig"))
+            QCOMPARE(check.read(QStringLiteral("uploadPass")).value, QStringLiteral("upload-") + fresh);
+        if (operation == QLatin1String("loadData")) {
+            QCOMPARE(m.password, QStringLiteral("digest-") + fresh);
+            QCOMPARE(m.uploadPass, QStringLiteral("upload-") + fresh);
+        }
+        if (operation == QLatin1String("keychain write"))
+            QCOMPARE(check.read(key).value, fresh);
+        if (operation == QLatin1String("keychain read"))
+            QCOMPARE(read.value, fresh);
+        if (operation == QLatin1String("keychain remove"))
+            QCOMPARE(check.read(key).status, ProtectedStorage::Status::NotFound);
+    }
+
+    // A keychain that does not answer in time fails the call (fail closed); once it has answered, later
+    // calls work again.
+    void slowKeychain_failsInTimeAndRecovers()
+    {
+        KeychainProtectedStorage impatient(KeychainProtectedStorage::SERVICE, 0);
+        QString error;
+        QVERIFY(!impatient.write(QStringLiteral("customerModePassword"), SECRET, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("keychain did not answer")), qPrintable(error));
+        KeychainProtectedStorage patient;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return patient.read(QStringLiteral("probe")).status == ProtectedStorage::Status::NotFound;
+            },
+            10000));
+        QVERIFY2(patient.write(QStringLiteral("customerModePassword"), SECRET, &error), qPrintable(error));
+        QCOMPARE(patient.read(QStringLiteral("customerModePassword")).value, SECRET);
     }
 
     void noSecretService_failsWithoutPlainTextFallback()

@@ -318,6 +318,8 @@ private slots:
         const QString firstFile = TestEnv::readFile(leadPath(0));
         const int counter = model().leadCounter;
         const int files = QDir(model().leadDirectory).entryList(QDir::Files).size();
+        // Selected but not open, so the new lead's own file is the first write that fails.
+        model().currentLead = XmlElement();
         AtomicFile::setFailAfterBytesForTests(10);
         storage().createNewLead();
         AtomicFile::setFailAfterBytesForTests(-1);
@@ -329,6 +331,7 @@ private slots:
             "StorageController: createNewLead ERROR: cannot write the lead file: No space left on device")));
 
         // A failed save of the open lead leaves its previous file intact.
+        QVERIFY(storage().loadLead(0));
         Xml::setChildText(model().currentLead.node(), "sheetName", QStringLiteral("changed"));
         AtomicFile::setFailAfterBytesForTests(10);
         QVERIFY(!storage().saveCurrentLead());

@@ -1,8 +1,10 @@
 #include "Model.h"
 #include "controller/StorageController.h"
 #include "platform/MemoryProtectedStorage.h"
+#include "support/EventOrder.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QTest>
 
 class TestProtectedStorage : public QObject
@@ -139,6 +141,54 @@ private slots:
         m.uploadPass = QStringLiteral("up-secret");
         StorageController::getInstance().saveConfig();
         QCOMPARE(secrets.valueOf(QStringLiteral("uploadPass")), QStringLiteral("up-secret"));
+    }
+
+    // A save is complete when it returns: no timer or reply queued before it runs in the middle of it.
+    void saves_runNoQueuedEventBeforeTheyReturn_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"saveLogin", "saveConfig", "loadData", "saveStatus"})
+            QTest::addRow("%s", operation) << QString::fromLatin1(operation);
+    }
+    void saves_runNoQueuedEventBeforeTheyReturn()
+    {
+        QFETCH(QString, operation);
+        Model &m = Model::getInstance();
+        StorageController &sc = StorageController::getInstance();
+        // Fresh values, so that each save writes the protected storage.
+        const QString fresh = QString::number(QDateTime::currentMSecsSinceEpoch());
+        m.password = QStringLiteral("digest-") + fresh;
+        m.uploadPass = QStringLiteral("upload-") + fresh;
+        m.customerModePassword = QStringLiteral("leave-") + fresh;
+        if (operation == QLatin1String("loadData")) {
+            QVERIFY(sc.saveConfig());
+            QVERIFY(sc.saveLogin());
+            sc.reopenStore();
+            m.password = m.uploadPass = m.customerModePassword = QString();
+        }
+        bool ok = true;
+        const QStringList order = EventOrder::around([&] {
+            if (operation == QLatin1String("saveLogin"))
+                ok = sc.saveLogin();
+            else if (operation == QLatin1String("saveConfig"))
+                ok = sc.saveConfig();
+            else if (operation == QLatin1String("saveStatus"))
+                ok = sc.saveStatus();
+            else
+                sc.loadData();
+        });
+        QVERIFY(ok);
+        QCOMPARE(order.size(), 3);
+        QCOMPARE(order.first(), QStringLiteral("returned"));
+        // The call did its work through the protected storage.
+        if (operation == QLatin1String("saveLogin"))
+            QCOMPARE(secrets.valueOf(QStringLiteral("password")), QStringLiteral("digest-") + fresh);
+        if (operation == QLatin1String("saveConfig"))
+            QCOMPARE(secrets.valueOf(QStringLiteral("uploadPass")), QStringLiteral("upload-") + fresh);
+        if (operation == QLatin1String("loadData")) {
+            QCOMPARE(m.password, QStringLiteral("digest-") + fresh);
+            QCOMPARE(m.customerModePassword, QStringLiteral("leave-") + fresh);
+        }
     }
 };
 

@@ -25,6 +25,7 @@
 
 namespace {
 
+const QString TABLES_NOT_SAVED = QStringLiteral("The database tables could not be saved.");
 const QString CONFIG_DB_SCRIPT = QStringLiteral("/manager/dorvella/get_config_db.php");
 const QString SEARCH_SCRIPT = QStringLiteral("/manager/dorvella/get_db_searchresult.php");
 
@@ -309,8 +310,12 @@ void DatabaseController::tableCreateResult(const XmlElement &reply)
     ref.id = toInt32(Xml::childText(reply.node(), "id"));
     Model::getInstance().localDBTables.append(ref);
     // The table now exists in the file: keep its reference even if this update fails later, so the next
-    // update asks for its data instead of creating it again.
-    StorageController::getInstance().saveDB();
+    // update asks for its data instead of creating it again. Unstored, the update ends here; the model
+    // keeps the reference and the next saveDB writes it.
+    if (!StorageController::getInstance().saveDB()) {
+        tablesNotSaved();
+        return;
+    }
     requestTableData(ref.id, 0);
 }
 
@@ -457,8 +462,14 @@ void DatabaseController::dbComplete()
     log(QStringLiteral("DatabaseController: dbComplete"));
     Model &model = Model::getInstance();
     const bool contentFailed = m_contentErrors && m_contentErrors();
+    model.dbReady = true;
+    const bool stored = StorageController::getInstance().saveDB();
+    if (!stored)
+        log(QStringLiteral("DatabaseController: dbComplete ERROR: the table list could not be saved"));
     if (m_popup) {
-        if (contentFailed)
+        if (!stored)
+            m_popup->showError(localized("error"), TABLES_NOT_SAVED);
+        else if (contentFailed)
             m_popup->showError(localized("error"), localized("contentConnectionError"));
         else
             m_popup->showMsgConfirm(localized("configSuccessHeadline"), localized("configSuccessSubline"));
@@ -469,11 +480,17 @@ void DatabaseController::dbComplete()
     m_currentTableList.clear();
     m_tableListReply = XmlElement();
     setKeepAwake(false);
-    model.dbReady = true;
-    StorageController::getInstance().saveDB();
     emit databaseEvent(DatabaseEvent{DatabaseEvent::DATA_CHANGED, std::nullopt});
     if (model.requireScreenRefresh && main)
         main->screenRefresh();
+}
+
+void DatabaseController::tablesNotSaved()
+{
+    log(QStringLiteral("DatabaseController: the table list could not be saved, update ended"));
+    endUpdate();
+    if (m_popup)
+        m_popup->showError(localized("error"), TABLES_NOT_SAVED);
 }
 
 void DatabaseController::endUpdate()

@@ -101,6 +101,8 @@ private:
     void dbComplete();
     // Ends the update after a failure: rolls back an open transaction and returns the idle mode to normal.
     void endUpdate();
+    // A failed saveDB during the update: logged, the update ends with the error.
+    void tablesNotSaved();
     void rollback();
 
     void errorHandler(const SqlConnection::Error &error);

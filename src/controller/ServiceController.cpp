@@ -37,6 +37,12 @@ ServiceController &ServiceController::getInstance()
 // The popup is left to the end of the process: widgets must not be deleted after the application.
 ServiceController::ServiceController() : m_popup(new ServicePopup()) {}
 
+void ServiceController::reportStorageFailures()
+{
+    connect(&StorageController::getInstance(), &StorageController::saveFailed, this,
+            &ServiceController::showError, Qt::UniqueConnection);
+}
+
 ServicePopup *ServiceController::popup() const
 {
     return m_popup.data();
@@ -97,8 +103,13 @@ bool ServiceController::mayCarryCredentials(const QUrl &url)
 void ServiceController::getServer()
 {
     Model &m = Model::getInstance();
-    StorageController::getInstance().saveLogin();
-    StorageController::getInstance().saveStatus();
+    StorageController &storage = StorageController::getInstance();
+    // The reply replaces the configuration in memory: not before what was typed and edited is stored.
+    if (!storage.saveLogin() || !storage.saveStatus()) {
+        log(QStringLiteral("ServiceController: getServer ERROR: the login or the status could not be saved"));
+        showError(storage.lastSaveFailure());
+        return;
+    }
 
     const QString address = DeploymentSettings::getInstance().bootstrapServer().trimmed() + LOOKUP_PATH;
     log(QStringLiteral("ServiceController: getServer server:") + loggable(address));

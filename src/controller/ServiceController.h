@@ -35,6 +35,9 @@ public:
     std::function<void()> startContentUpdate;
 
     ServicePopup *popup() const;
+    // From now on the popup shows the failed writes of the storage controller's lead operations (wired at
+    // start-up, once the store is open).
+    void reportStorageFailures();
     // Replaces the popup by a fresh one (the data reset).
     void resetPopup();
 
@@ -103,8 +106,11 @@ private:
     void failRun(const QString &text);
     // The index of the run's reference in the lead list; -1 when it has gone, which ends the run quietly.
     int runIndex(const char *step);
-    // Writes the run's lead document and the lead list at once.
-    void persistRun();
+    // Writes the run's lead document and the lead list at once; the text for the user when a write
+    // failed (logged), else empty.
+    QString persistRun();
+    // Ends the run with the text of the storage controller's last failed save.
+    void failRunNotSaved();
     void setRunStatus(const QString &status);
     QString fileCounterText(int number) const;
 

@@ -155,7 +155,13 @@ void ServiceController::getConfigResult(const XmlElement &reply)
         }
     }
 
-    StorageController::getInstance().saveConfig();
+    // Not stored: the chain ends here with the error; the model keeps the new configuration, and the
+    // next save that succeeds writes it.
+    if (!StorageController::getInstance().saveConfig()) {
+        log(QStringLiteral("ServiceController: getConfigResult ERROR: the configuration could not be saved"));
+        showError(QStringLiteral("The configuration could not be saved."));
+        return;
+    }
     emit configEvent(ConfigEvent{ConfigEvent::DATA_CHANGED});
     if (m_popup)
         m_popup->remove();

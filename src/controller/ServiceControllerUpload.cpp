@@ -93,7 +93,13 @@ void ServiceController::nextLead()
             m_popup->remove();
         return;
     }
-    StorageController::getInstance().loadLead(index);
+    if (!StorageController::getInstance().loadLead(index)) {
+        // The open lead could not be written; it stays open and the run ends before it is dropped.
+        log(QStringLiteral("ServiceController: uploadAll: the open lead could not be saved"));
+        uploading = false;
+        showError(StorageController::getInstance().lastSaveFailure());
+        return;
+    }
     if (m.leadSelected() != index || m.currentLead.isNull()) {
         // Taking the same lead again would never end; the leads after it stay as they are.
         log(QStringLiteral("ServiceController: uploadAll: the lead file cannot be opened, id: ") +
@@ -140,7 +146,7 @@ void ServiceController::setRunStatus(const QString &status)
     m.leads->replace(index, ref);
 }
 
-void ServiceController::persistRun()
+QString ServiceController::persistRun()
 {
     Model &m = Model::getInstance();
     StorageController &storage = StorageController::getInstance();
@@ -152,12 +158,23 @@ void ServiceController::persistRun()
             if (ref.id != m_run.id)
                 continue;
             QString error;
-            if (!storage.writeLeadFile(StorageController::leadFilePath(ref.fileURL), m_run.lead, &error))
+            if (!storage.writeLeadFile(StorageController::leadFilePath(ref.fileURL), m_run.lead, &error)) {
                 log(QStringLiteral("ServiceController: cannot write lead ") + ref.id + QStringLiteral(": ") +
                     error);
+                return StorageController::LEAD_NOT_SAVED;
+            }
         }
     }
-    storage.saveStatus();
+    if (!storage.saveStatus()) {
+        log(QStringLiteral("ServiceController: the upload's status could not be saved, upload ended"));
+        return storage.lastSaveFailure();
+    }
+    return QString();
+}
+
+void ServiceController::failRunNotSaved()
+{
+    failRun(StorageController::getInstance().lastSaveFailure());
 }
 
 void ServiceController::uploadLead()
@@ -184,9 +201,12 @@ void ServiceController::uploadLead()
     } else if (ref.status == Model::LEAD_STATUS_VERIFIED) {
         log(QStringLiteral("ServiceController: uploadLead: lead verified, do nothing"));
         m_run.active = false;
+        if (!StorageController::getInstance().deleteSelectedLead()) {
+            failRunNotSaved();
+            return;
+        }
         if (m_popup)
             m_popup->remove(2);
-        StorageController::getInstance().deleteSelectedLead();
     } else if (ref.status == Model::LEAD_STATUS_XML_VERIFIED) {
         log(QStringLiteral("ServiceController: uploadLead: uploading files..."));
         uploadFilesCheck(true, true);
@@ -251,8 +271,12 @@ void ServiceController::uploadLeadComplete(const QByteArray &body)
 
     if (ref.id == leadId && ref.md5 == md5) {
         setRunStatus(Model::LEAD_STATUS_XML_VERIFIED);
-        // Stored at once, so that a crash never posts a confirmed lead again.
-        persistRun();
+        // Stored at once, so that a crash never posts a confirmed lead again; the run goes on only once
+        // it is.
+        if (const QString failure = persistRun(); !failure.isEmpty()) {
+            failRun(failure);
+            return;
+        }
         log(QStringLiteral("ServiceController: uploadLeadComplete: ID and MD5 verified. lead.status:") +
             Model::LEAD_STATUS_XML_VERIFIED);
         if (m.sendImages) {
@@ -284,8 +308,14 @@ void ServiceController::uploadLeadError(const QString &error)
         uploading = false;
         if (m_popup)
             m_popup->remove();
-        // The visitor's answers are written before the lead is closed.
-        StorageController::getInstance().saveStatus();
+        // The visitor's answers are written before the lead is closed; when they cannot be, the lead
+        // stays open and the popup says why.
+        if (!StorageController::getInstance().saveStatus()) {
+            log(QStringLiteral(
+                "ServiceController: uploadLeadError: the lead could not be saved, it stays open"));
+            showError(StorageController::getInstance().lastSaveFailure());
+            return;
+        }
         StorageController::getInstance().closeSelectedLead();
         return;
     }
@@ -329,15 +359,25 @@ void ServiceController::completeLead()
     StorageController &storage = StorageController::getInstance();
     if (!(m.currentLead == m_run.lead && m.leadSelected() == index)) {
         // The lead to delete must be the open one, so that its own picture files go with it.
-        persistRun();
-        storage.loadLead(index);
+        if (const QString failure = persistRun(); !failure.isEmpty()) {
+            failRun(failure);
+            return;
+        }
+        if (!storage.loadLead(index)) {
+            failRunNotSaved();
+            return;
+        }
         if (m.leadSelected() != index) {
             failRun(QStringLiteral("Lead file not found."));
             return;
         }
     }
     m_run.active = false;
-    storage.deleteSelectedLead();
+    if (!storage.deleteSelectedLead()) {
+        // The lead is gone, but the list still names it on disk: the run stops with the error.
+        failRunNotSaved();
+        return;
+    }
     if (uploading)
         nextLead();
     else if (m_popup)
@@ -440,7 +480,10 @@ void ServiceController::fileCompleteData(const QByteArray &body)
     }
     Xml::setChildText(field, "status", Model::FILE_STATUS_VERIFIED);
     // Stored at once, so that a rerun resumes with the first unconfirmed image.
-    persistRun();
+    if (const QString failure = persistRun(); !failure.isEmpty()) {
+        failRun(failure);
+        return;
+    }
     log(QStringLiteral("ServiceController: fileCompleteData: MD5 verified. field.status:") +
         Model::FILE_STATUS_VERIFIED);
     ++m_fileIndex;

@@ -23,6 +23,9 @@ void log(const QString &msg)
     Logger::getInstance().log(msg);
 }
 
+const QString UNPARSABLE_KEPT =
+    QStringLiteral("the file did not parse when it was opened and is kept as it is");
+
 QVariant textValue(const QString &s)
 {
     return s.isNull() ? QVariant::fromValue(nullptr) : QVariant(s);
@@ -219,7 +222,15 @@ ProtectedStorage *StorageController::protectedStorage()
 
 bool StorageController::flushStore()
 {
-    return m_store->flush();
+    if (m_store->flush())
+        return true;
+    m_lastSaveFailure = DATA_NOT_SAVED;
+    return false;
+}
+
+void StorageController::reportSaveFailure()
+{
+    emit saveFailed(m_lastSaveFailure.isEmpty() ? DATA_NOT_SAVED : m_lastSaveFailure);
 }
 
 void StorageController::storeSecret(const QString &key, const QString &value)
@@ -340,7 +351,9 @@ bool StorageController::saveStatus()
     log(QStringLiteral("StorageController: saveStatus  model.leads.data:object length:") +
         QString::number(m.leads->size()) + QStringLiteral(" model.user:") + m.user +
         QStringLiteral(" model.customer:") + m.customer);
-    saveCurrentLead();
+    // The status keys are written even when the lead file failed: the list then still holds the
+    // reference's latest state, and the lead file keeps its previous text until the next save.
+    const bool leadWritten = writeOpenLead() != LeadWrite::Failed;
     SettingsStore &s = *m_store;
     s.setValue(QStringLiteral("sheetSelected"), m.sheetSelected);
     s.setValue(QStringLiteral("leads"), SettingsStore::toList(m.leads->items()));
@@ -351,9 +364,28 @@ bool StorageController::saveStatus()
     s.setValue(QStringLiteral("userSelected"), m.userSelected);
     s.setValue(QStringLiteral("lastUpdate"), textValue(m.lastUpdate));
     s.setValue(QStringLiteral("dbReady"), m.dbReady);
-    const bool ok = flushStore();
+    const bool stored = flushStore();
+    if (!leadWritten)
+        m_lastSaveFailure = LEAD_NOT_SAVED;
     log(QStringLiteral("StorageController: saveStatus end"));
-    return ok;
+    return leadWritten && stored;
+}
+
+bool StorageController::saveStatusReporting()
+{
+    if (saveStatus())
+        return true;
+    reportSaveFailure();
+    return false;
+}
+
+bool StorageController::leaveEditor()
+{
+    if (saveStatusReporting())
+        return true;
+    log(QStringLiteral("StorageController: leaveEditor ERROR: the open lead could not be saved; the editor "
+                       "stays open"));
+    return false;
 }
 
 void StorageController::loadData()
@@ -453,7 +485,7 @@ bool StorageController::writeLeadFile(const QString &path, const XmlElement &doc
 {
     if (m_unparsable.contains(path)) {
         if (error)
-            *error = QStringLiteral("the file did not parse when it was opened and is kept as it is");
+            *error = UNPARSABLE_KEPT;
         return false;
     }
     return AtomicFile::write(path, doc.toUtf8(), error);
@@ -484,10 +516,14 @@ bool StorageController::leadIdTaken(qint64 id) const
 void StorageController::createNewLead()
 {
     Model &m = Model::getInstance();
-    if (m.hasOpenLead())
-        saveCurrentLead();
-
+    bool reported = false;
     const QString error = [&]() -> QString {
+        // A new lead would take the open one's place: it is not created while the open one cannot be
+        // written.
+        if (m.hasOpenLead() && writeOpenLead() == LeadWrite::Failed) {
+            reported = true;
+            return QStringLiteral("the open lead could not be saved");
+        }
         m.leadCounter += 1;
         if (!m.sheets->inRange(m.sheetSelected))
             return QStringLiteral("no template at sheetSelected ") + QString::number(m.sheetSelected);
@@ -552,25 +588,36 @@ void StorageController::createNewLead()
         m.setLeadSelected(m.leads->size() - 1);
         if (Xml::childText(root, "sheet_test_status") == QLatin1String("true") && showTestModeWarning)
             showTestModeWarning();
-        saveStatus();
+        if (!saveStatus()) {
+            reported = true;
+            return QStringLiteral("the status could not be saved");
+        }
         return QString();
     }();
 
     if (!error.isEmpty())
         log(QStringLiteral("StorageController: createNewLead ERROR: ") + error);
+    if (reported)
+        reportSaveFailure();
     if (m.customerMode && startInactivityTimer)
         startInactivityTimer();
 }
 
 bool StorageController::saveCurrentLead()
 {
+    const LeadWrite result = writeOpenLead();
+    return result == LeadWrite::Written || result == LeadWrite::NothingOpen;
+}
+
+StorageController::LeadWrite StorageController::writeOpenLead()
+{
     Model &m = Model::getInstance();
     if (m.currentLead.isNull())
-        return true;
+        return LeadWrite::NothingOpen;
     const int index = m.leadSelected();
     if (!m.leads->inRange(index)) {
         log(QStringLiteral("StorageController: saveCurrentLead ERROR: reference error"));
-        return false;
+        return LeadWrite::NoFile;
     }
     LeadReference ref = m.leads->at(index);
     const pugi::xml_node root = m.currentLead.node();
@@ -593,18 +640,29 @@ bool StorageController::saveCurrentLead()
 
     QString error;
     const QString path = leadFilePath(ref.fileURL);
-    if (path.isEmpty() || !writeLeadFile(path, m.currentLead, &error)) {
+    if (path.isEmpty() || m_unparsable.contains(path)) {
         log(QStringLiteral("StorageController: saveCurrentLead ERROR: ") +
-            (path.isEmpty() ? QStringLiteral("no file for the lead") : error));
-        return false;
+            (path.isEmpty() ? QStringLiteral("no file for the lead") : UNPARSABLE_KEPT));
+        return LeadWrite::NoFile;
     }
-    return true;
+    if (!writeLeadFile(path, m.currentLead, &error)) {
+        log(QStringLiteral("StorageController: saveCurrentLead ERROR: ") + error);
+        m_lastSaveFailure = LEAD_NOT_SAVED;
+        return LeadWrite::Failed;
+    }
+    return LeadWrite::Written;
 }
 
-void StorageController::loadLead(int index)
+bool StorageController::loadLead(int index)
 {
     Model &m = Model::getInstance();
-    saveCurrentLead();
+    // Opening another lead drops the open one from memory: not before it is written.
+    if (writeOpenLead() == LeadWrite::Failed) {
+        log(QStringLiteral("StorageController: loadLead ERROR: the open lead could not be saved; it stays "
+                           "open"));
+        reportSaveFailure();
+        return false;
+    }
     if (m.leads->inRange(index)) {
         const QString path = leadFilePath(m.leads->at(index).fileURL);
         if (path.isEmpty()) {
@@ -617,7 +675,7 @@ void StorageController::loadLead(int index)
             if (!doc.isNull()) {
                 m.currentLead = doc;
                 m.setLeadSelected(index);
-                return;
+                return true;
             }
             // Kept as it is for recovery; no later save may write over it.
             m_unparsable.insert(path);
@@ -628,6 +686,7 @@ void StorageController::loadLead(int index)
     } else if (index != -1) {
         log(QStringLiteral("StorageController: loadLead: no lead found"));
     }
+    return true;
 }
 
 void StorageController::closeSelectedLead()
@@ -639,13 +698,13 @@ void StorageController::closeSelectedLead()
         stopInactivityTimer();
 }
 
-void StorageController::deleteSelectedLead()
+bool StorageController::deleteSelectedLead()
 {
     Model &m = Model::getInstance();
     const int index = m.leadSelected();
     if (!m.leads->inRange(index)) {
         log(QStringLiteral("StorageController: deleteSelectedLead ERROR: no lead selected"));
-        return;
+        return true;
     }
     const LeadReference ref = m.leads->at(index);
     log(QStringLiteral("StorageController: DELETE LEAD name:") + ref.name + QStringLiteral(" id:") + ref.id);
@@ -674,7 +733,8 @@ void StorageController::deleteSelectedLead()
     m.currentLead = XmlElement();
     m.setLeadSelected(-1);
     m.leads->removeAt(index);
-    saveStatus();
+    const bool stored = saveStatusReporting();
     if (m.customerMode && stopInactivityTimer)
         stopInactivityTimer();
+    return stored;
 }

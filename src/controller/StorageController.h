@@ -40,22 +40,38 @@ public:
     std::function<void()> startInactivityTimer;
     std::function<void()> stopInactivityTimer;
 
+    // What the user is told when a save fails.
+    static inline const QString LEAD_NOT_SAVED = QStringLiteral("The lead could not be saved.");
+    static inline const QString DATA_NOT_SAVED = QStringLiteral("The data could not be saved.");
+
     // Each writes its keys and flushes the store before it returns; false when the store could not be
-    // written (logged; the previous file stays).
+    // written (logged; the previous file stays, the model keeps every value, and the next save that
+    // succeeds writes them all).
     bool saveConfig();
     bool saveContent();
     bool saveDB();
     bool saveLogin();
-    // Writes the open lead first (saveCurrentLead), then the status keys.
+    // Writes the open lead first (saveCurrentLead), then the status keys; false when either failed.
     bool saveStatus();
+    // saveStatus, and on failure saveFailed: for the lifecycle notifications, where no caller reports.
+    bool saveStatusReporting();
+    // The text for the user of the last failed save (LEAD_NOT_SAVED when the lead file failed).
+    QString lastSaveFailure() const { return m_lastSaveFailure; }
     void loadData();
 
+    // A failed write of the open lead ends these before anything is dropped: the open lead stays open,
+    // saveFailed tells the user and the log has the reason.
     void createNewLead();
     // False when the open lead could not be written (logged; its previous file stays).
     bool saveCurrentLead();
-    void loadLead(int index);
+    // False when the open lead could not be written; then nothing else changes.
+    bool loadLead(int index);
     void closeSelectedLead();
-    void deleteSelectedLead();
+    // False when the lead is gone but the lead list could not be stored (reported through saveFailed).
+    bool deleteSelectedLead();
+    // What the editor calls before it is left: writes the open lead and the status. False (reported
+    // through saveFailed) when that failed; the editor then stays.
+    bool leaveEditor();
 
     // The protected storage used for secrets (not owned); nullptr goes back to the system keychain.
     void setProtectedStorage(ProtectedStorage *storage);
@@ -76,11 +92,25 @@ public:
     // Registers LeadReference and DBTableReference with the settings store.
     static void registerRecordTypes();
 
+signals:
+    // A write of one of this controller's operations failed; `text` is for the user (the status popup).
+    void saveFailed(const QString &text);
+
 private:
     StorageController();
     void storeSecret(const QString &key, const QString &value);
     QString loadSecret(const QString &key, bool *unreadable);
     bool flushStore();
+    void reportSaveFailure();
+    // NoFile: the open document has no file it may be written to (logged); only Failed is a failed write.
+    enum class LeadWrite
+    {
+        NothingOpen,
+        Written,
+        NoFile,
+        Failed,
+    };
+    LeadWrite writeOpenLead();
     bool leadIdTaken(qint64 id) const;
 
     std::unique_ptr<SettingsStore> m_store;
@@ -89,4 +119,5 @@ private:
     // The last value each secret was stored or read as, so unchanged secrets are not written again.
     QHash<QString, QString> m_secretCache;
     QSet<QString> m_unparsable;
+    QString m_lastSaveFailure;
 };

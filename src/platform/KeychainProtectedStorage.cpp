@@ -1,42 +1,68 @@
 #include "platform/KeychainProtectedStorage.h"
 
-#include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
-#include <memory>
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
 #include <qt6keychain/keychain.h>
 
 namespace {
+// Filled on the keychain thread; read by the caller only after `done` was acquired.
 struct Outcome
 {
-    bool done = false;
+    QSemaphore done;
+    std::atomic_bool finished = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QString errorString;
+    QString text;
+};
+} // namespace
+
+struct KeychainProtectedStorage::Answer
+{
+    bool answered = false;
     QKeychain::Error error = QKeychain::OtherError;
     QString errorString = QStringLiteral("keychain did not answer");
     QString text;
 };
 
-// Runs `job` (which deletes itself when it finishes) and waits for it.
-std::shared_ptr<Outcome> runJob(QKeychain::Job *job, int timeoutMs)
+namespace {
+// The keychain thread and the object its jobs hang from. Used from the event thread only.
+struct KeychainThread
 {
-    auto outcome = std::make_shared<Outcome>();
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    QPointer<QEventLoop> loopGuard(&loop);
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, loopGuard](QKeychain::Job *j) {
-        outcome->done = true;
-        outcome->error = j->error();
-        outcome->errorString = j->errorString();
-        if (auto *r = qobject_cast<QKeychain::ReadPasswordJob *>(j))
-            outcome->text = r->textData();
-        if (loopGuard)
-            loopGuard->quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!outcome->done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return outcome;
+    QThread thread;
+    QObject *context = nullptr;
+    // The last job that did not answer in time, while it is still outstanding.
+    std::shared_ptr<Outcome> stalled;
+};
+KeychainThread *keychainThread = nullptr;
+
+void stopKeychainThread()
+{
+    if (!keychainThread)
+        return;
+    // The jobs are asynchronous, so the thread's loop is free to stop at once.
+    keychainThread->thread.quit();
+    keychainThread->thread.wait();
+    delete keychainThread;
+    keychainThread = nullptr;
+}
+
+// Started on first use and stopped when the application object goes; nullptr without one.
+KeychainThread *sharedThread()
+{
+    if (!keychainThread && QCoreApplication::instance()) {
+        keychainThread = new KeychainThread;
+        keychainThread->thread.setObjectName(QStringLiteral("keychain"));
+        // Owned by the thread: deleted, with any job still outstanding, when the thread ends.
+        keychainThread->context = new QObject();
+        keychainThread->context->moveToThread(&keychainThread->thread);
+        QObject::connect(&keychainThread->thread, &QThread::finished, keychainThread->context,
+                         &QObject::deleteLater);
+        keychainThread->thread.start();
+        qAddPostRoutine(stopKeychainThread);
+    }
+    return keychainThread;
 }
 } // namespace
 
@@ -45,39 +71,95 @@ KeychainProtectedStorage::KeychainProtectedStorage(const QString &service, int t
 {
 }
 
+KeychainProtectedStorage::Answer KeychainProtectedStorage::run(Kind kind, const QString &key,
+                                                               const QString &value)
+{
+    Answer answer;
+    KeychainThread *shared = sharedThread();
+    if (!shared) {
+        answer.errorString = QStringLiteral("keychain used without an application");
+        return answer;
+    }
+    if (shared->stalled && !shared->stalled->finished.load()) {
+        answer.errorString = QStringLiteral("keychain did not answer an earlier call");
+        return answer;
+    }
+    shared->stalled.reset();
+
+    auto outcome = std::make_shared<Outcome>();
+    QObject *context = shared->context;
+    const QString service = m_service;
+    QMetaObject::invokeMethod(
+        context,
+        [outcome, context, service, kind, key, value] {
+            QKeychain::Job *job = nullptr;
+            switch (kind) {
+            case Kind::Read:
+                job = new QKeychain::ReadPasswordJob(service, context);
+                break;
+            case Kind::Write: {
+                auto *write = new QKeychain::WritePasswordJob(service, context);
+                write->setTextData(value);
+                job = write;
+                break;
+            }
+            case Kind::Remove:
+                job = new QKeychain::DeletePasswordJob(service, context);
+                break;
+            }
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            job->setKey(key);
+            QObject::connect(job, &QKeychain::Job::finished, context, [outcome](QKeychain::Job *j) {
+                outcome->error = j->error();
+                outcome->errorString = j->errorString();
+                if (auto *r = qobject_cast<QKeychain::ReadPasswordJob *>(j))
+                    outcome->text = r->textData();
+                outcome->finished.store(true);
+                outcome->done.release();
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+
+    // A plain wait: this thread dispatches nothing until the keychain has answered or the time is up.
+    if (!outcome->done.tryAcquire(1, m_timeoutMs)) {
+        shared->stalled = outcome;
+        return answer;
+    }
+    answer.answered = true;
+    answer.error = outcome->error;
+    answer.errorString = outcome->errorString;
+    answer.text = outcome->text;
+    return answer;
+}
+
 ProtectedStorage::ReadResult KeychainProtectedStorage::read(const QString &key)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_service); // deletes itself when finished
-    job->setKey(key);
-    const auto o = runJob(job, m_timeoutMs);
-    if (o->done && o->error == QKeychain::NoError)
-        return {Status::Ok, o->text, QString()};
-    if (o->done && o->error == QKeychain::EntryNotFound)
+    const Answer a = run(Kind::Read, key, QString());
+    if (a.answered && a.error == QKeychain::NoError)
+        return {Status::Ok, a.text, QString()};
+    if (a.answered && a.error == QKeychain::EntryNotFound)
         return {Status::NotFound, QString(), QString()};
-    return {Status::Failed, QString(), o->errorString};
+    return {Status::Failed, QString(), a.errorString};
 }
 
 bool KeychainProtectedStorage::write(const QString &key, const QString &value, QString *error)
 {
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(value);
-    const auto o = runJob(job, m_timeoutMs);
-    if (o->done && o->error == QKeychain::NoError)
+    const Answer a = run(Kind::Write, key, value);
+    if (a.answered && a.error == QKeychain::NoError)
         return true;
     if (error)
-        *error = o->errorString;
+        *error = a.errorString;
     return false;
 }
 
 bool KeychainProtectedStorage::remove(const QString &key, QString *error)
 {
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    const auto o = runJob(job, m_timeoutMs);
-    if (o->done && (o->error == QKeychain::NoError || o->error == QKeychain::EntryNotFound))
+    const Answer a = run(Kind::Remove, key, QString());
+    if (a.answered && (a.error == QKeychain::NoError || a.error == QKeychain::EntryNotFound))
         return true;
     if (error)
-        *error = o->errorString;
+        *error = a.errorString;
     return false;
 }

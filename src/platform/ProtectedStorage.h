@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Storage for secrets (the login digest and the configured passwords), apart from the settings store.
-// Calls are synchronous; implementations that talk to a service wait for its answer.
+// Calls are synchronous; implementations that talk to a service wait for its answer without dispatching
+// events of the calling thread, so a save that writes a secret is complete when it returns.
 class ProtectedStorage
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
@@ -50,6 +51,8 @@ private:
     std::shared_ptr<pugi::xml_document> m_doc;
     pugi::xml_node m_node;
 };
+
+Q_DECLARE_METATYPE(XmlElement)
 
 namespace Xml {
 // The one place where UTF-8 `char *` of pugixml becomes QString and back.

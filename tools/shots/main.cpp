@@ -2,6 +2,7 @@
 //     shots OUTPUT_FOLDER
 // Runs offscreen in a temporary HOME with QStandardPaths' test mode (no user data is read or written) and
 // settles posted work instead of waiting on timers: transitions and fades run with a duration of 0.
+#include "EditorShots.h"
 #include "Gallery.h"
 
 #include "Main.h"
@@ -149,6 +150,8 @@ int main(int argc, char **argv)
         Gallery gallery(&stage, outDir, device);
         written << gallery.renderAll();
         PopUpManager::setRoot(nullptr);
+        if (device == QLatin1String("tablet"))
+            written << shootEditor(outDir, device, d.stage);
         entry.reset();
         settle();
     }

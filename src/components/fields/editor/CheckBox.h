@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/fields/editor/BoxRow.h"
 #include "kit/Check.h"
 #include "utils/XmlUtil.h"
 
@@ -9,7 +10,7 @@ class Model;
 
 // A check row of a form's checkbox group: edits its option element's `value` ("true" or "false") and then
 // calls the owning field back.
-class CheckBox : public Check
+class CheckBox : public BoxRow<Check>
 {
     Q_OBJECT
 public:

@@ -6,9 +6,10 @@
 #include <QLocale>
 #include <QPointer>
 
+#include "kit/DateTimeSpinner.h"
+
 class Button;
 class Callout;
-class DateTimeSpinner;
 
 // "DateCallout": a date, a time or both, stored in `value` as W3C date-time text in UTC and shown in the
 // device's local time in the current language's long date and short time. A spinner in a callout writes every
