@@ -88,6 +88,12 @@ void Model::writeDefaultLocalization()
     }
 }
 
+QString Model::leadFolderPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("leads"));
+}
+
 void Model::initFolders()
 {
     // Desktop systems have no exclude-from-backup flag for folders, so marking them is a no-op here.

@@ -62,6 +62,9 @@ public:
     void writeDefaultLocalization();
     // Creates the content, image and lead folders (in that order) and sets the folder members.
     void initFolders();
+    // The lead folder initFolders() sets up; known before it runs (stored lead references are checked
+    // against it at start).
+    static QString leadFolderPath();
     // Each moves the folder out of the way at once (so files written right after land in a new folder) and
     // deletes it with all it holds asynchronously; the member keeps pointing at the folder's place.
     QFuture<void> clearContentDirectory();

@@ -479,6 +479,24 @@ private slots:
                                      << "authoriz|within a transaction";
         QTest::newRow("load_extension") << "SELECT load_extension('libevil')"
                                         << "not authorized";
+        QTest::newRow("fts3_tokenizer") << "SELECT fts3_tokenizer('simple')"
+                                        << "not authorized";
+        // The update's transaction is the app's: the server's statements neither end nor nest it.
+        QTest::newRow("commit") << "COMMIT"
+                                << "not authorized";
+        QTest::newRow("end") << "END"
+                             << "not authorized";
+        QTest::newRow("rollback") << "ROLLBACK"
+                                  << "not authorized";
+        QTest::newRow("begin") << "BEGIN"
+                               << "not authorized";
+        QTest::newRow("savepoint") << "SAVEPOINT s"
+                                   << "not authorized";
+        QTest::newRow("pragma-temp-store-directory")
+            << "PRAGMA temp_store_directory = '" + QDir::tempPath() + "'"
+            << "not authorized";
+        QTest::newRow("pragma-journal-mode") << "PRAGMA journal_mode = OFF"
+                                             << "not authorized";
     }
 
     void update_failedStatement()
@@ -577,6 +595,33 @@ private slots:
         QVERIFY(model().dbReady);
         QCOMPARE(count("person"), 20000);
         QCOMPARE(model().localDBTables, (QList<DBTableReference>{{"person", 1, 100, 20000}}));
+    }
+
+    // A creation statement that opens a transaction would leave the connection inside it after a
+    // "successful" update.
+    void update_transactionAsCreationFailsAndLeavesNoTransaction_data()
+    {
+        QTest::addColumn<QString>("createSql");
+        QTest::newRow("begin") << "BEGIN";
+        QTest::newRow("begin-exclusive") << "BEGIN EXCLUSIVE";
+        QTest::newRow("savepoint") << "SAVEPOINT s";
+        QTest::newRow("commit") << "COMMIT";
+        QTest::newRow("pragma") << "PRAGMA temp_store_directory = '" + QDir::tempPath() + "'";
+    }
+    void update_transactionAsCreationFailsAndLeavesNoTransaction()
+    {
+        QFETCH(QString, createSql);
+        server.tables = {{"1", "person", createSql, 1, 0, {}}};
+        model().dbReady = true;
+        runUpdate();
+        QCOMPARE(dc().popup()->headline(), QStringLiteral("[error]"));
+        QVERIFY2(dc().popup()->subline().contains(QStringLiteral("not authorized")), qPrintable(popupText()));
+        QVERIFY(!model().dbReady);
+        QVERIFY(model().localDBTables.isEmpty());
+        QVERIFY(requestsWith("getdata").isEmpty());
+        // No transaction is open: the app can start and end its own.
+        sql(QStringLiteral("BEGIN"));
+        sql(QStringLiteral("COMMIT"));
     }
 
     void update_failedCreationIsNotRecorded()

@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("letters") << QStringLiteral("2025-0a-03T09:07:05Z");
         QTest::newRow("hours-only") << QStringLiteral("2025-02-03T09Z");
         QTest::newRow("bad-offset") << QStringLiteral("2025-02-03T09:07:05+25:00");
+        // A calendar date, but beyond any moment the date-time type holds.
+        QTest::newRow("year-beyond-range") << QStringLiteral("300000000-01-01T00:00:00Z");
+        QTest::newRow("year-largest-read") << QStringLiteral("999999999-12-31T23:59:59Z");
+        QTest::newRow("year-beyond-range-with-offset") << QStringLiteral("300000000-06-15T12:00:00-05:00");
     }
     void parse_failsInsteadOfRollingOver()
     {

@@ -64,6 +64,8 @@ private slots:
         model().currentLead = XmlElement();
         model().leads->clear();
         model().setLeadSelected(-1);
+        // A restart in a test reads the users back from the store.
+        model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
         model().userSelected = 0;
         model().customerMode = false;
         storage().showTestModeWarning = {};
@@ -380,6 +382,97 @@ private slots:
         QVERIFY(!storage().saveCurrentLead());
         QVERIFY(TestEnv::logText().contains(
             QStringLiteral("StorageController: saveCurrentLead ERROR: reference error\n")));
+    }
+
+    // A tampered store names a lead file outside the lead folder: that reference goes, with a log line, and
+    // the file is neither read nor written.
+    void storedReference_outsideTheLeadFolderIsDropped_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString leads = model().leadDirectory;
+        QTest::newRow("elsewhere") << QDir(TestEnv::home()).filePath(QStringLiteral("elsewhere/1.xml"));
+        QTest::newRow("dot-dot") << leads + QStringLiteral("/../2.xml");
+        QTest::newRow("dot-dot-back-in") << leads + QStringLiteral("/../leads/3.xml");
+        QTest::newRow("sub-folder") << leads + QStringLiteral("/sub/4.xml");
+        QTest::newRow("backslash-in-name") << leads + QStringLiteral("/sub\\5.xml");
+        QTest::newRow("folder-itself") << leads + QStringLiteral("/..");
+    }
+    void storedReference_outsideTheLeadFolderIsDropped()
+    {
+        QFETCH(QString, path);
+        const QByteArray foreign("<lead><id>foreign</id></lead>");
+        if (!path.endsWith(QStringLiteral("/..")))
+            TestEnv::writeFile(path, foreign);
+        storage().createNewLead();
+        QVERIFY2(model().leads->size() == 1, qPrintable(TestEnv::logText()));
+        const LeadReference good = model().leads->at(0);
+        LeadReference bad = good;
+        bad.id = QStringLiteral("foreign");
+        bad.fileURL = StorageController::leadFileURL(path);
+        model().leads->setItems({bad, good});
+        model().setLeadSelected(0);
+        model().currentLead = XmlElement();
+        QVERIFY(storage().saveStatus());
+
+        model().leads->clear();
+        storage().reopenStore();
+        TestEnv::clearLog();
+        storage().loadData();
+        QCOMPARE(model().leads->size(), 1);
+        QCOMPARE(model().leads->at(0), good);
+        // The dropped reference was the selected one: nothing is open.
+        QCOMPARE(model().leadSelected(), -1);
+        QVERIFY(model().currentLead.isNull());
+        QVERIFY2(TestEnv::logText().contains(
+                     QStringLiteral("StorageController: loadData: lead reference dropped, its file is not in "
+                                    "the lead folder: ") +
+                     bad.fileURL),
+                 qPrintable(TestEnv::logText()));
+        QVERIFY(storage().saveStatus());
+        if (!path.endsWith(QStringLiteral("/..")))
+            QCOMPARE(TestEnv::readFile(path).toUtf8(), foreign);
+        // The kept reference still opens.
+        storage().loadLead(0);
+        QCOMPARE(Xml::childText(model().currentLead.node(), "id"), good.id);
+    }
+
+    // At start the store is read before the folders are set up: the lead folder's own references stay.
+    void storedReferences_stayWhenReadBeforeTheFolders()
+    {
+        storage().createNewLead();
+        storage().createNewLead();
+        const QList<LeadReference> made = model().leads->items();
+        QVERIFY(storage().saveStatus());
+        model().currentLead = XmlElement();
+        model().leads->clear();
+        const QString folder = model().leadDirectory;
+        model().leadDirectory = QString();
+        storage().reopenStore();
+        storage().loadData();
+        model().leadDirectory = folder;
+        QCOMPARE(model().leads->items(), made);
+        QCOMPARE(model().leadSelected(), 1);
+        QVERIFY(!model().currentLead.isNull());
+    }
+
+    // A reference dropped before the selected one moves the selection with the list.
+    void storedReference_droppedBeforeTheSelectionKeepsTheSelectedLead()
+    {
+        storage().createNewLead();
+        storage().createNewLead();
+        LeadReference bad = model().leads->at(0);
+        bad.fileURL = StorageController::leadFileURL(QStringLiteral("/etc/hostname"));
+        const QString selectedId = model().leads->at(1).id;
+        model().leads->setItems({model().leads->at(0), bad, model().leads->at(1)});
+        model().setLeadSelected(2);
+        QVERIFY(storage().saveStatus());
+        model().currentLead = XmlElement();
+        model().leads->clear();
+        storage().reopenStore();
+        storage().loadData();
+        QCOMPARE(model().leads->size(), 2);
+        QCOMPARE(model().leadSelected(), 1);
+        QCOMPARE(Xml::childText(model().currentLead.node(), "id"), selectedId);
     }
 
     void restart_reopensTheSelectedLead()

@@ -73,6 +73,29 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("\u20AC\n")));
     }
 
+    // Keeping nothing gives an empty text; the cut never looks beyond the text's end. The texts here are
+    // views on a longer buffer whose next unit completes a surrogate pair, so a look past the end would
+    // move the cut.
+    void cut_keepingNothingLooksNoFurtherThanTheText_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("keep");
+        QTest::newRow("keep-0-after-high-half") << 2 << 0;
+        QTest::newRow("keep-0-plain") << 1 << 0;
+        QTest::newRow("keep-negative") << 1 << -1;
+        QTest::newRow("keep-0-empty-text") << 0 << 0;
+    }
+    void cut_keepingNothingLooksNoFurtherThanTheText()
+    {
+        QFETCH(int, length);
+        QFETCH(int, keep);
+        static const char16_t units[] = {u'a', 0xD83D, 0xDE00, 0xD83D, 0xDE00, 0};
+        const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(units), length);
+        const QString cut = Logger::lastCharacters(text, keep);
+        QVERIFY(cut.isEmpty());
+        QVERIFY2(!cut.isNull(), "the cut started beyond the end of the text");
+    }
+
     void cut_neverSplitsASurrogatePair()
     {
         // Cut exactly between the two halves of U+1F600: the lone low half must not survive.

@@ -317,6 +317,47 @@ private slots:
             QCOMPARE(m.lang, lang);
     }
 
+    // A reply holding bytes that are no UTF-8 gives the same digests after the held parts went through the
+    // store: the same reply again marks nothing.
+    void digestRule_bytesThatAreNoUtf8MarkNothingAfterRestart_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::newRow("colours-stray-byte") << QByteArray("<styles><colors><COLOR_EDITOR_ICON>#11\xff"
+                                                          "2233</COLOR_EDITOR_ICON></colors></styles>");
+        QTest::newRow("layout-cut-sequence")
+            << QByteArray("<layout><page><type>ho\xc3</type></page></layout>");
+        QTest::newRow("layout-overlong-slash") << QByteArray("<layout><page name=\"a\xc0\xaf"
+                                                             "b\"/></layout>");
+        QTest::newRow("localisation-latin-1")
+            << QByteArray("<localization><login><res lang=\"en-GB\">Entr\xe9"
+                          "e</res></login></localization>");
+        QTest::newRow("localisation-surrogate-half")
+            << QByteArray("<localization><x><res lang=\"en-GB\">\xed\xa0\x80</res></x></localization>");
+        QTest::newRow("colours-name-stray-byte")
+            << QByteArray("<styles><colors><COLOR_\xff><x/></COLOR_\xff></colors></styles>");
+        QTest::newRow("languages-stray-byte")
+            << QByteArray("<languages><language lang=\"en-GB\" name=\"Engl\xfc"
+                          "sh\" lang_id=\"1\"/></languages>");
+    }
+    void digestRule_bytesThatAreNoUtf8MarkNothingAfterRestart()
+    {
+        QFETCH(QByteArray, config);
+        const QByteArray body = "<reply>" + QByteArray(SHEETS) + "<config>" + config + "</config></reply>";
+        sc.getConfigResult(XmlElement::parse(body));
+        QVERIFY(m.requireScreenRefresh);
+        const QString before = m.colors.toString() + m.layout.toString() + m.local.toString() +
+                               (m.languages->isEmpty() ? QString() : m.languages->at(0).toString());
+        StorageController &storage = StorageController::getInstance();
+        storage.reopenStore();
+        storage.loadData();
+        QCOMPARE(m.colors.toString() + m.layout.toString() + m.local.toString() +
+                     (m.languages->isEmpty() ? QString() : m.languages->at(0).toString()),
+                 before);
+        m.requireScreenRefresh = false;
+        sc.getConfigResult(XmlElement::parse(body));
+        QVERIFY(!m.requireScreenRefresh);
+    }
+
     void firstConfig_marksAndSelectsFirstLanguage()
     {
         QSignalSpy changed(&sc, &ServiceController::configEvent);

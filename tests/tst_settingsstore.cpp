@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
 #include <cmath>
+#include <limits>
 
 class TestSettingsStore : public QObject
 {
@@ -133,6 +135,16 @@ private slots:
             << QByteArray("{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":{\"t\":"
                           "\"record\",\"class\":\"Nope\",\"v\":{}}}}");
         QTest::newRow("empty-file") << QByteArray();
+        // Integers beyond 64 bits have no value to read back.
+        const QByteArray head("{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":{\"t\":"
+                              "\"integer\",\"v\":");
+        QTest::newRow("integer-2^63") << head + "9223372036854775808}}}";
+        QTest::newRow("integer-above-64-bit") << head + "1e19}}}";
+        QTest::newRow("integer-below-64-bit") << head + "-1e19}}}";
+        QTest::newRow("integer-huge") << head + "1e300}}}";
+        QTest::newRow("integer-in-a-list")
+            << QByteArray("{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":{\"t\":"
+                          "\"list\",\"v\":[{\"t\":\"integer\",\"v\":1},{\"t\":\"integer\",\"v\":-2e40}]}}}");
     }
     void unreadableStore_isKeptAsideAndNeverOverwritten()
     {
@@ -155,6 +167,30 @@ private slots:
         QFile again(aside);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), content);
+    }
+
+    // The ends of the 64-bit range that a double holds exactly still read.
+    void integerAtTheEndsOfTheRange_reads_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("lowest") << QByteArray("-9223372036854775808") << std::numeric_limits<qint64>::min();
+        QTest::newRow("highest-exact-double")
+            << QByteArray("9223372036854774784") << qint64(9223372036854774784LL);
+        QTest::newRow("zero") << QByteArray("0") << qint64(0);
+        QTest::newRow("fraction-cut") << QByteArray("-2.5") << qint64(-2);
+    }
+    void integerAtTheEndsOfTheRange_reads()
+    {
+        QFETCH(QByteArray, number);
+        SettingsStore s(SettingsStore::DEFAULT_NAME, folder);
+        TestEnv::writeFile(s.filePath(),
+                           "{\"format\":\"boothwise-settings\",\"version\":1,\"values\":{\"a\":{\"t\":"
+                           "\"integer\",\"v\":" +
+                               number + "}}}");
+        QVERIFY(s.open());
+        QCOMPARE(s.value(QStringLiteral("a")).typeId(), QMetaType::LongLong);
+        QTEST(s.value(QStringLiteral("a")).toLongLong(), "expected");
     }
 
     void fullDisk_flushFailsAndOldStoreStays()

@@ -57,6 +57,25 @@ Outcome run(SqlConnection &conn, const QString &sql, const QVariant &params = {}
     return out;
 }
 
+// The same for a statement whose text came from a server.
+Outcome runOutside(SqlConnection &conn, const QString &sql)
+{
+    Outcome out;
+    conn.executeOutside(
+        sql,
+        [&out](const SqlConnection::Result &r) {
+            out.done = true;
+            out.ok = true;
+            out.result = r;
+        },
+        [&out](const SqlConnection::Error &e) {
+            out.done = true;
+            out.error = e;
+        });
+    [&] { QVERIFY(waitFor([&] { return out.done; })); }();
+    return out;
+}
+
 struct BatchOutcome
 {
     bool finished = false;
@@ -248,6 +267,13 @@ private slots:
                                 << "" << auth;
         QTest::newRow("load_extension") << "SELECT load_extension('%1')"
                                         << "" << auth;
+        // Reading gives away a pointer, registering makes a later full-text table call through any address.
+        QTest::newRow("fts3_tokenizer-read") << "SELECT fts3_tokenizer('simple')"
+                                             << "" << auth;
+        QTest::newRow("fts3_tokenizer-register") << "SELECT fts3_tokenizer('mine', x'4141414141414141')"
+                                                 << "" << auth;
+        QTest::newRow("fts3_tokenizer-in-capitals") << "SELECT FTS3_TOKENIZER('simple')"
+                                                    << "" << auth;
         QTest::newRow("vacuum-into") << "VACUUM INTO '%1'"
                                      << "copy.db" << auth;
         QTest::newRow("vacuum-into-commented") << "/* c */ VACUUM main INTO '%1'"
@@ -444,6 +470,15 @@ private slots:
         QTest::newRow("writable-schema") << "UPDATE sqlite_master SET sql = 'CREATE TABLE t (z)'"
                                          << ""
                                          << "may not be modified";
+        // The batch's transaction is its own: a statement neither ends it nor nests in it.
+        QTest::newRow("commit") << "COMMIT"
+                                << "" << auth;
+        QTest::newRow("rollback") << "ROLLBACK"
+                                  << "" << auth;
+        QTest::newRow("savepoint") << "SAVEPOINT s"
+                                   << "" << auth;
+        QTest::newRow("pragma") << "PRAGMA journal_mode = OFF"
+                                << "" << auth;
     }
 
     void batch_unsafeStatementsAreRefused()
@@ -504,6 +539,71 @@ private slots:
                      .value("n")
                      .toInt(),
                  0);
+    }
+
+    // A server's statement changes data only: no pragma, and the caller's transaction is left alone.
+    void outsideStatement_controlsNoTransactionOrPragma_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("begin") << "BEGIN";
+        QTest::newRow("begin-immediate") << "BEGIN IMMEDIATE TRANSACTION";
+        QTest::newRow("commit") << "COMMIT";
+        QTest::newRow("end") << "END TRANSACTION";
+        QTest::newRow("rollback") << "ROLLBACK";
+        QTest::newRow("savepoint") << "SAVEPOINT s1";
+        QTest::newRow("release") << "RELEASE s1";
+        QTest::newRow("rollback-to") << "ROLLBACK TO s1";
+        QTest::newRow("pragma-temp-store-directory") << "PRAGMA temp_store_directory = '/tmp'";
+        QTest::newRow("pragma-journal-mode-off") << "PRAGMA journal_mode = OFF";
+        QTest::newRow("pragma-writable-schema") << "PRAGMA writable_schema = ON";
+        QTest::newRow("pragma-read-journal-mode") << "PRAGMA journal_mode";
+        QTest::newRow("pragma-schema-qualified") << "PRAGMA main.synchronous = OFF";
+        QTest::newRow("pragma-commented") << "/* x */ pragma foreign_keys=on";
+    }
+    void outsideStatement_controlsNoTransactionOrPragma()
+    {
+        QFETCH(QString, sql);
+        // The caller's own transaction is open, with one row in it.
+        QVERIFY(run(*m_conn, QStringLiteral("BEGIN")).ok);
+        QVERIFY(run(*m_conn, QStringLiteral("SAVEPOINT s1")).ok);
+        QVERIFY(run(*m_conn, QStringLiteral("INSERT INTO t (name) VALUES ('mine')")).ok);
+        const QString journal = run(*m_conn, QStringLiteral("PRAGMA journal_mode"))
+                                    .result.rows.value(0)
+                                    .value("journal_mode")
+                                    .toString();
+
+        const Outcome out = runOutside(*m_conn, sql);
+        QVERIFY2(!out.ok, qPrintable(sql));
+        QVERIFY2(out.error.message.contains(QRegularExpression("not authorized|authorization denied")),
+                 qPrintable(out.error.message));
+
+        // Still inside the caller's transaction (its own ROLLBACK undoes the row), the pragmas as they were.
+        QCOMPARE(run(*m_conn, QStringLiteral("PRAGMA journal_mode"))
+                     .result.rows.value(0)
+                     .value("journal_mode")
+                     .toString(),
+                 journal);
+        QCOMPARE(run(*m_conn, QStringLiteral("PRAGMA writable_schema")).result.rows.value(0).first().toInt(),
+                 0);
+        QVERIFY(run(*m_conn, QStringLiteral("ROLLBACK")).ok);
+        const Outcome rows = run(*m_conn, QStringLiteral("SELECT COUNT(*) AS n FROM t"));
+        QCOMPARE(rows.result.rows.first().value("n").toInt(), 0);
+    }
+
+    // What a data update needs still runs from outside, inside the caller's transaction.
+    void outsideStatement_changesData()
+    {
+        QVERIFY(run(*m_conn, QStringLiteral("BEGIN")).ok);
+        for (const char *sql : {"CREATE TABLE u (a INTEGER, b TEXT)", "INSERT INTO u VALUES (1, 'x')",
+                                "UPDATE u SET b = 'y' WHERE a = 1", "INSERT INTO t (name) SELECT b FROM u",
+                                "DELETE FROM u", "CREATE INDEX ix ON t (name)", "DROP TABLE u"}) {
+            const Outcome out = runOutside(*m_conn, QString::fromLatin1(sql));
+            QVERIFY2(out.ok, qPrintable(QString::fromLatin1(sql) + ": " + out.error.message));
+        }
+        QVERIFY(run(*m_conn, QStringLiteral("COMMIT")).ok);
+        const Outcome rows = run(*m_conn, QStringLiteral("SELECT name FROM t"));
+        QCOMPARE(rows.result.rows.size(), 1);
+        QCOMPARE(rows.result.rows.first().value("name").toString(), QStringLiteral("y"));
     }
 
     void plainVacuum_stillRuns()

@@ -299,7 +299,8 @@ void DatabaseController::tableCreateHandler(const XmlElement &reply)
         return n.type() == pugi::node_element && qstrcmp(n.name(), "create_sql") == 0;
     });
     runUpdateStatement(
-        Xml::text(createSql), [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
+        Xml::text(createSql), StatementSource::Server,
+        [this, reply](const SqlConnection::Result &) { tableCreateResult(reply); },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
@@ -519,21 +520,23 @@ void DatabaseController::rollback()
         });
 }
 
-void DatabaseController::runUpdateStatement(const QString &sql,
+void DatabaseController::runUpdateStatement(const QString &sql, StatementSource source,
                                             std::function<void(const SqlConnection::Result &)> onResult,
                                             std::function<void(const SqlConnection::Error &)> onError)
 {
     const quint64 run = m_run;
-    m_conn->execute(
-        sql,
-        [this, run, onResult](const SqlConnection::Result &r) {
-            if (isCurrent(run))
-                onResult(r);
-        },
-        [this, run, onError](const SqlConnection::Error &e) {
-            if (isCurrent(run))
-                onError(e);
-        });
+    auto delivered = [this, run, onResult](const SqlConnection::Result &r) {
+        if (isCurrent(run))
+            onResult(r);
+    };
+    auto failed = [this, run, onError](const SqlConnection::Error &e) {
+        if (isCurrent(run))
+            onError(e);
+    };
+    if (source == StatementSource::Server)
+        m_conn->executeOutside(sql, delivered, failed);
+    else
+        m_conn->execute(sql, delivered, failed);
 }
 
 void DatabaseController::errorHandler(const SqlConnection::Error &error)

@@ -118,8 +118,15 @@ private:
     QString serviceUrl(const QString &script) const;
     Variables loginVariables() const;
 
+    // Who wrote a statement of the update: the server's statements may not control transactions or pragmas.
+    enum class StatementSource
+    {
+        Own,
+        Server
+    };
     // Runs a statement of the current update; handlers of an update that has ended are not called.
-    void runUpdateStatement(const QString &sql, std::function<void(const SqlConnection::Result &)> onResult,
+    void runUpdateStatement(const QString &sql, StatementSource source,
+                            std::function<void(const SqlConnection::Result &)> onResult,
                             std::function<void(const SqlConnection::Error &)> onError);
     bool isCurrent(quint64 run) const { return m_updating && run == m_run; }
 

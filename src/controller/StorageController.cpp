@@ -416,10 +416,30 @@ void StorageController::loadData()
 
     m.sheets->setItems(readXmlList(value("sheets")));
     m.sheetSelected = integer("sheetSelected");
-    const QList<LeadReference> leads = SettingsStore::records<LeadReference>(storedLeads);
+    // A reference may only name a file of the lead folder; any other file is never read or written. At
+    // start this runs before the folders are set up.
+    const QString leadFolder = m.leadDirectory.isEmpty() ? Model::leadFolderPath() : m.leadDirectory;
+    QList<LeadReference> leads;
+    int leadSelected = integer("leadSelected");
+    const QList<LeadReference> storedRefs = SettingsStore::records<LeadReference>(storedLeads);
+    const int selectedStored = leadSelected;
+    for (int i = 0; i < int(storedRefs.size()); ++i) {
+        const LeadReference &ref = storedRefs.at(i);
+        if (isLeadFolderFile(leadFilePath(ref.fileURL), leadFolder)) {
+            leads.append(ref);
+            continue;
+        }
+        log(QStringLiteral("StorageController: loadData: lead reference dropped, its file is not in the lead "
+                           "folder: ") +
+            ref.fileURL);
+        if (i == selectedStored)
+            leadSelected = -1;
+        else if (i < selectedStored && leadSelected > 0)
+            --leadSelected;
+    }
     if (!leads.isEmpty())
         m.leads->setItems(leads);
-    m.setLeadSelected(integer("leadSelected"));
+    m.setLeadSelected(leadSelected);
     m.leadCounter = integer("leadCounter");
     loadLead(m.leadSelected());
     m.languages->setItems(readXmlList(value("languages")));
@@ -473,6 +493,15 @@ void StorageController::loadData()
 QString StorageController::leadFileURL(const QString &path)
 {
     return QUrl::fromLocalFile(path).toString();
+}
+
+bool StorageController::isLeadFolderFile(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    // As written: a path that climbs out and back in, or through a sub-folder, is not taken either.
+    return FileNames::isBareFileName(name) && path == FileNames::pathInFolder(folder, name);
 }
 
 QString StorageController::leadFilePath(const QString &fileURL)

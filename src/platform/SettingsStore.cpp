@@ -149,8 +149,13 @@ QVariant SettingsStore::decode(const QJsonValue &json, QString *error)
             return -HUGE_VAL;
         return bad(QStringLiteral("bad number"));
     }
-    if (t == QLatin1String("integer") && v.isDouble())
-        return qint64(v.toDouble());
+    if (t == QLatin1String("integer") && v.isDouble()) {
+        // Converting a double beyond the 64-bit range has no defined result: such a store is not ours.
+        const double d = v.toDouble();
+        if (!(d >= -0x1p63 && d < 0x1p63))
+            return bad(QStringLiteral("integer out of range"));
+        return qint64(d);
+    }
     if (t == QLatin1String("list") && v.isArray()) {
         QVariantList out;
         for (const QJsonValue &e : v.toArray())

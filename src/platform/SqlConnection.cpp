@@ -21,6 +21,8 @@ struct SqlConnection::Worker
     QString filePath;
     // Set while a VACUUM statement runs: it attaches SQLite's private temporary database (empty file name).
     bool vacuumRunning = false;
+    // Set while a statement from outside (a server) runs: it may change data, never the connection.
+    bool outsideRunning = false;
 };
 
 namespace {
@@ -40,7 +42,15 @@ int authorize(void *data, int action, const char *arg1, const char *arg2, const 
     case SQLITE_DETACH:
         return SQLITE_DENY;
     case SQLITE_FUNCTION:
-        return arg2 && qstricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        // fts3_tokenizer() hands out and takes raw tokenizer pointers.
+        return arg2 && (qstricmp(arg2, "load_extension") == 0 || qstricmp(arg2, "fts3_tokenizer") == 0)
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
+    case SQLITE_PRAGMA:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // Pragmas change the connection or the process, and the transactions belong to the caller.
+        return worker->outsideRunning ? SQLITE_DENY : SQLITE_OK;
     default:
         return SQLITE_OK;
     }
@@ -102,7 +112,8 @@ sqlite3 *nativeHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-// Turns on defensive mode, turns off extension loading and installs the authorizer.
+// Turns on defensive mode, turns off extension loading and FTS3 tokenizer registration, and installs the
+// authorizer.
 bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
 {
     sqlite3 *native = nativeHandle(db);
@@ -112,9 +123,12 @@ bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
     }
     int defensive = 0;
     int extensions = 1;
+    int tokenizers = 1;
     if (sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
         sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) != SQLITE_OK ||
-        extensions != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
+        extensions != 0 ||
+        sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, &tokenizers) != SQLITE_OK ||
+        tokenizers != 0 || sqlite3_set_authorizer(native, authorize, worker) != SQLITE_OK) {
         *why = QString::fromUtf8(sqlite3_errmsg(native));
         return false;
     }
@@ -138,14 +152,17 @@ QStringList columnNames(const QSqlQuery &query)
     return names;
 }
 
-// One statement through QtSql, with its parameters bound; the rows are read in full.
+// One statement through QtSql, with its parameters bound; the rows are read in full. `outside`: its text came
+// from outside, so the authorizer holds it to the stricter rules.
 bool runThroughQtSql(QSqlDatabase &db, SqlConnection::Worker *worker, const QString &sql,
-                     const QVariant &params, SqlConnection::Result *result, SqlConnection::Error *err)
+                     const QVariant &params, bool outside, SqlConnection::Result *result,
+                     SqlConnection::Error *err)
 {
     result->statement = sql;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     worker->vacuumRunning = isVacuum(sql);
+    worker->outsideRunning = outside;
     bool ok = query.prepare(sql);
     if (ok) {
         if (params.typeId() == QMetaType::QVariantList) {
@@ -183,6 +200,7 @@ bool runThroughQtSql(QSqlDatabase &db, SqlConnection::Worker *worker, const QStr
         *err = makeError(query.lastError(), sql);
     }
     worker->vacuumRunning = false;
+    worker->outsideRunning = false;
     return ok;
 }
 
@@ -206,6 +224,7 @@ Direct runDirectly(sqlite3 *db, SqlConnection::Worker *worker, const QString &sq
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
     worker->vacuumRunning = isVacuum(sql);
+    worker->outsideRunning = true;
     int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()) + 1, &stmt, &tail);
     bool clean = rc == SQLITE_OK && stmt && sqlite3_column_count(stmt) == 0;
     for (const char *c = tail; clean && c && *c; ++c)
@@ -213,6 +232,7 @@ Direct runDirectly(sqlite3 *db, SqlConnection::Worker *worker, const QString &sq
     if (!clean) {
         sqlite3_finalize(stmt);
         worker->vacuumRunning = false;
+        worker->outsideRunning = false;
         return Direct::NotRun;
     }
     rc = sqlite3_step(stmt);
@@ -231,10 +251,11 @@ Direct runDirectly(sqlite3 *db, SqlConnection::Worker *worker, const QString &sq
     }
     sqlite3_finalize(stmt);
     worker->vacuumRunning = false;
+    worker->outsideRunning = false;
     return ok ? Direct::Done : Direct::Failed;
 }
 
-// The connection's own transaction statements.
+// The connection's own transaction statements (not from outside: the authorizer lets them through).
 bool runOwnStatement(sqlite3 *db, const char *sql, SqlConnection::Error *err)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -377,13 +398,18 @@ void SqlConnection::execute(const QString &sql, ResultHandler onResult, ErrorHan
     run(sql, QVariant(), std::move(onResult), std::move(onError));
 }
 
+void SqlConnection::executeOutside(const QString &sql, ResultHandler onResult, ErrorHandler onError)
+{
+    run(sql, QVariant(), std::move(onResult), std::move(onError), true);
+}
+
 void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandler onResult,
-                        ErrorHandler onError)
+                        ErrorHandler onError, bool outside)
 {
     const quint64 seq = ++m_nextSeq;
     m_pending.insert(seq, Handlers{std::move(onResult), std::move(onError), {}, {}});
     auto worker = m_worker;
-    QMetaObject::invokeMethod(m_context.get(), [this, worker, sql, params, seq] {
+    QMetaObject::invokeMethod(m_context.get(), [this, worker, sql, params, seq, outside] {
         Result result;
         Error err;
         bool ok = false;
@@ -392,7 +418,7 @@ void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandle
             err = plainError(QStringLiteral("The database is not open"), sql);
         } else {
             QSqlDatabase db = QSqlDatabase::database(worker->connectionName, false);
-            ok = runThroughQtSql(db, worker.get(), sql, params, &result, &err);
+            ok = runThroughQtSql(db, worker.get(), sql, params, outside, &result, &err);
         }
         QMetaObject::invokeMethod(
             this, [this, seq, ok, result, err] { deliver(seq, ok, result, err); }, Qt::QueuedConnection);
@@ -447,7 +473,7 @@ void SqlConnection::executeBatch(const QStringList &statements, BatchResultHandl
             case Direct::Failed:
                 break;
             case Direct::NotRun:
-                ok = runThroughQtSql(db, worker.get(), sql, QVariant(), &result, &err);
+                ok = runThroughQtSql(db, worker.get(), sql, QVariant(), true, &result, &err);
                 break;
             }
             if (!ok) {

@@ -20,8 +20,8 @@
 // their results in portions; that spares each statement its own pair of queued events and thread wake-ups.
 //
 // Statements that come from a server run here, so the connection refuses ATTACH and DETACH (only the private
-// temporary database of a plain VACUUM may be attached), VACUUM INTO a file and extension loading, and
-// keeps SQLite's defensive mode on.
+// temporary database of a plain VACUUM may be attached), VACUUM INTO a file, extension loading and
+// fts3_tokenizer(), and keeps SQLite's defensive mode on.
 class SqlConnection : public QObject
 {
     Q_OBJECT
@@ -80,9 +80,13 @@ public:
                  ErrorHandler onError);
     void execute(const QString &sql, const QVariantMap &params, ResultHandler onResult, ErrorHandler onError);
     void execute(const QString &sql, ResultHandler onResult, ErrorHandler onError);
+    // Runs one statement whose text came from outside (a server). Besides what every statement is refused,
+    // it may run no pragma and no transaction statement (BEGIN, COMMIT, ROLLBACK, END, SAVEPOINT, RELEASE).
+    void executeOutside(const QString &sql, ResultHandler onResult, ErrorHandler onError);
 
-    // Runs the statements in order, each text on its own and under the same rules as execute(), in one
-    // transaction that the batch begins first. The results come back on the event thread in statement
+    // Runs the statements in order, each text on its own and under the rules of executeOutside() (their
+    // texts come from a server; the transaction is the batch's), in one transaction that the batch begins
+    // first. The results come back on the event thread in statement
     // order, in portions while the batch runs (about one portion a frame), and before the report of any
     // call made later. The first statement that fails ends the batch: the transaction is rolled back, the
     // statements after it are not run, and onError follows the results of the statements before it. When
@@ -111,7 +115,8 @@ private:
         std::function<void()> onBatchDone;
     };
 
-    void run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError);
+    void run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError,
+             bool outside = false);
     void deliver(quint64 seq, bool ok, const Result &result, const Error &error);
     // One portion of a batch's results, the first of them for the statement at `first`; `last` marks the
     // batch's final portion, which ends in success (`ok`) or in `error`.

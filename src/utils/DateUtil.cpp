@@ -102,7 +102,11 @@ std::optional<QDateTime> parse(const QString &text)
     if (!QDate::isValid(*year, *month, *day) || !QTime::isValid(*hours, *minutes, seconds, millis))
         return std::nullopt;
     const QDateTime utc(QDate(*year, *month, *day), QTime(*hours, *minutes, seconds, millis), Qt::UTC);
-    return utc.addMSecs(-offset);
+    // A calendar date can lie beyond the moments a QDateTime holds.
+    const QDateTime moment = utc.isValid() ? utc.addMSecs(-offset) : QDateTime();
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
 }
 } // namespace
 

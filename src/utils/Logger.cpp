@@ -55,6 +55,9 @@ QString Logger::formatLine(const QString &version, const QDateTime &now, const Q
 
 QString Logger::lastCharacters(const QString &text, qsizetype keep)
 {
+    // Nothing to keep: the surrogate check below would look past the end.
+    if (keep <= 0)
+        return QStringLiteral("");
     if (text.size() <= keep)
         return text;
     qsizetype start = text.size() - keep;

@@ -35,7 +35,8 @@ public:
 
     // The line for `msg` at local time `now` (C-locale English names, "GMT+0100"-style offset).
     static QString formatLine(const QString &version, const QDateTime &now, const QString &msg);
-    // The last `keep` UTF-16 units of `text`, one fewer when the cut would split a surrogate pair.
+    // The last `keep` UTF-16 units of `text`, one fewer when the cut would split a surrogate pair; empty
+    // when `keep` is 0 or less.
     static QString lastCharacters(const QString &text, qsizetype keep);
     // The popup of the latest upload (for owners and tests).
     ServicePopup *uploadPopup() const;

@@ -11,8 +11,11 @@ XmlElement XmlElement::deepCopy(pugi::xml_node source)
     return XmlElement(doc, copy);
 }
 
-XmlElement XmlElement::parse(const QByteArray &utf8, QString *error)
+XmlElement XmlElement::parse(const QByteArray &bytes, QString *error)
 {
+    // Bytes that are no UTF-8 are decoded here once, as every later reader (QString, the store) decodes
+    // them, so a document and its stored copy have the same text and digest.
+    const QByteArray utf8 = bytes.isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
     auto doc = std::make_shared<pugi::xml_document>();
     pugi::xml_parse_result r =
         doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
@@ -25,6 +28,11 @@ XmlElement XmlElement::parse(const QByteArray &utf8, QString *error)
     if (!root) {
         if (error)
             *error = QStringLiteral("no element");
+        return {};
+    }
+    if (Xml::nestsDeeperThan(root, Xml::MAX_DEPTH)) {
+        if (error)
+            *error = QStringLiteral("the document nests elements deeper than %1 levels").arg(Xml::MAX_DEPTH);
         return {};
     }
     Xml::normalizeWhitespace(root);
@@ -118,18 +126,56 @@ QString toString(pugi::xml_node n)
     return QString::fromUtf8(toUtf8(n));
 }
 
+bool nestsDeeperThan(pugi::xml_node n, int limit)
+{
+    if (!n)
+        return false;
+    // Walked without recursion, however deep the document is.
+    int level = 1;
+    if (level > limit)
+        return true;
+    for (pugi::xml_node c = n.first_child(); c;) {
+        if (c.type() == pugi::node_element) {
+            if (level + 1 > limit)
+                return true;
+            if (c.first_child()) {
+                ++level;
+                c = c.first_child();
+                continue;
+            }
+        }
+        while (c != n && !c.next_sibling()) {
+            c = c.parent();
+            --level;
+        }
+        c = c == n ? pugi::xml_node() : c.next_sibling();
+    }
+    return false;
+}
+
 void normalizeWhitespace(pugi::xml_node n)
 {
+    if (!n)
+        return;
+    // Document order without recursion: documents from outside may nest deeper than the stack allows.
+    auto following = [n](pugi::xml_node c) {
+        for (; c && c != n; c = c.parent())
+            if (const pugi::xml_node s = c.next_sibling())
+                return s;
+        return pugi::xml_node();
+    };
     for (pugi::xml_node c = n.first_child(); c;) {
-        pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_element && c.first_child()) {
+            c = c.first_child();
+            continue;
+        }
+        const pugi::xml_node next = following(c);
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-            QString t = qs(c.value()).trimmed();
+            const QString t = qs(c.value()).trimmed();
             if (t.isEmpty())
-                n.remove_child(c);
+                c.parent().remove_child(c);
             else
                 c.set_value(u8(t).c_str());
-        } else if (c.type() == pugi::node_element) {
-            normalizeWhitespace(c);
         }
         c = next;
     }

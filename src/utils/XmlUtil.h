@@ -21,8 +21,10 @@ public:
 
     // A new document whose root element is a deep copy of `source` (null source gives a null element).
     static XmlElement deepCopy(pugi::xml_node source);
-    // Parses UTF-8 text; trims the ends of every text and drops texts of white space alone.
-    // Returns a null element when the text is not well-formed or holds no element.
+    // Parses UTF-8 text (a sequence that is no UTF-8 reads as U+FFFD, as QString::fromUtf8 reads it); trims
+    // the ends of every text and drops texts of white space alone.
+    // Returns a null element when the text is not well-formed, holds no element or nests elements deeper
+    // than Xml::MAX_DEPTH levels.
     static XmlElement parse(const QByteArray &utf8, QString *error = nullptr);
     static XmlElement parse(const QString &text, QString *error = nullptr)
     {
@@ -55,6 +57,11 @@ private:
 Q_DECLARE_METATYPE(XmlElement)
 
 namespace Xml {
+// The deepest nesting of elements a document may have (the root is level 1). No template, layout,
+// localisation or catalogue comes near it; anything deeper is refused, since its text form alone (two
+// blanks per level on every line) would grow with the square of the depth.
+constexpr int MAX_DEPTH = 128;
+
 // The one place where UTF-8 `char *` of pugixml becomes QString and back.
 inline QString qs(const char *s)
 {
@@ -78,6 +85,8 @@ void setText(pugi::xml_node n, const QString &value);
 // Text form of any node, as XmlElement::toString.
 QString toString(pugi::xml_node n);
 QByteArray toUtf8(pugi::xml_node n);
+// True when elements below `n` (counted as level 1) reach a level deeper than `limit`.
+bool nestsDeeperThan(pugi::xml_node n, int limit);
 // Trims the ends of every text and drops texts of white space alone, in place.
 void normalizeWhitespace(pugi::xml_node n);
 // First descendant element (depth first, document order) with that name whose child `childName` has text
