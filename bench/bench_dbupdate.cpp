@@ -35,7 +35,7 @@ namespace {
 
 constexpr int TABLES = 4;
 constexpr int ROWS_PER_TABLE = 25000;
-constexpr int RUNS = 5;
+constexpr int RUNS = 7;
 // The update waits this long before the statements of each table.
 constexpr double FIXED_WAIT_PER_TABLE = 0.1;
 
@@ -327,7 +327,7 @@ int main(int argc, char **argv)
         return ok ? seconds : -1;
     };
 
-    QList<double> updates, floors, statements;
+    QList<double> updates, floors, statements, ratios;
     for (int run = 0; run < RUNS; ++run) {
         const double update = updateSeconds();
         const double floor = floorSeconds(home.filePath(QStringLiteral("floor.db")), inserts);
@@ -338,6 +338,8 @@ int main(int argc, char **argv)
         }
         updates << update;
         floors << floor;
+        // Each update against the floor run right after it, so both see the machine in the same state.
+        ratios << floor / (update - TABLES * FIXED_WAIT_PER_TABLE);
         statements << statement;
     }
     server.close();
@@ -348,7 +350,8 @@ int main(int argc, char **argv)
     const double updateNet = update - waits;
     const double floor = Bench::median(floors);
     const double statement = Bench::median(statements);
-    std::printf("rows: %d in %d tables, median of %d runs\n", int(rows), TABLES, RUNS);
+    std::printf("rows: %d in %d tables, medians of %d runs (the ratio: of each run's pair)\n", int(rows),
+                TABLES, RUNS);
     std::printf("update (HTTP + XML + statements):          %.3f s, of which %.1f s fixed waits (ratio with "
                 "them %.3f)\n",
                 update, waits, floor / update);
@@ -358,6 +361,6 @@ int main(int argc, char **argv)
                 rows / statement, floor / statement);
     std::printf("floor, same texts through SQLite's C API:  %.3f s, %.0f rows/s\n", floor, rows / floor);
     std::printf("RESULT db_update_100k %.0f rows/s ratio %.3f goal >= 0.7\n", rows / updateNet,
-                floor / updateNet);
+                Bench::median(ratios));
     return 0;
 }
