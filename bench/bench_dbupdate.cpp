@@ -2,9 +2,9 @@
 // in-process server (QTcpServer), from the update's start to its end, and compares it with its floor,
 // measured in the same run: the same statement texts, in the same order, each prepared and stepped through
 // SQLite's C API on one thread, with the same transaction per table (CREATE, then BEGIN, the rows, the row
-// count and COMMIT). The update's fixed wait of 0.1 s before each table's statements is its design, not its
-// cost, and is taken off its time. Also shows the statement phase alone through SqlConnection's batches. Runs
-// in a temporary HOME with QStandardPaths' test mode, with a stage for the status popup.
+// count and COMMIT). The update's fixed pause before each table's statements is its design, not its cost:
+// it is set to 0 here. Also shows the statement phase alone through SqlConnection's batches. Runs in a
+// temporary HOME with QStandardPaths' test mode, with a stage for the status popup.
 #include "BenchUtil.h"
 #include "Model.h"
 #include "controller/DatabaseController.h"
@@ -36,8 +36,6 @@ namespace {
 constexpr int TABLES = 4;
 constexpr int ROWS_PER_TABLE = 25000;
 constexpr int RUNS = 7;
-// The update waits this long before the statements of each table.
-constexpr double FIXED_WAIT_PER_TABLE = 0.1;
 
 struct Row
 {
@@ -286,6 +284,7 @@ int main(int argc, char **argv)
             inserts[size_t(t - 1)].push_back(insertSql(t, r));
 
     DatabaseController &dc = DatabaseController::getInstance();
+    dc.tableDataPause = 0;
     // One whole update into an empty database; returns its seconds, or -1 when it failed.
     auto updateSeconds = [&]() -> double {
         dc.clearDB();
@@ -339,28 +338,22 @@ int main(int argc, char **argv)
         updates << update;
         floors << floor;
         // Each update against the floor run right after it, so both see the machine in the same state.
-        ratios << floor / (update - TABLES * FIXED_WAIT_PER_TABLE);
+        ratios << floor / update;
         statements << statement;
     }
     server.close();
 
     const double rows = double(TABLES) * ROWS_PER_TABLE;
     const double update = Bench::median(updates);
-    const double waits = TABLES * FIXED_WAIT_PER_TABLE;
-    const double updateNet = update - waits;
     const double floor = Bench::median(floors);
     const double statement = Bench::median(statements);
     std::printf("rows: %d in %d tables, medians of %d runs (the ratio: of each run's pair)\n", int(rows),
                 TABLES, RUNS);
-    std::printf("update (HTTP + XML + statements):          %.3f s, of which %.1f s fixed waits (ratio with "
-                "them %.3f)\n",
-                update, waits, floor / update);
-    std::printf("update without the fixed waits:            %.3f s, %.0f rows/s\n", updateNet,
-                rows / updateNet);
-    std::printf("statement phase through SqlConnection:     %.3f s, %.0f rows/s, ratio %.3f\n", statement,
+    std::printf("update (HTTP + XML + statements, no pause): %.3f s, %.0f rows/s\n", update, rows / update);
+    std::printf("statement phase through SqlConnection:      %.3f s, %.0f rows/s, ratio %.3f\n", statement,
                 rows / statement, floor / statement);
-    std::printf("floor, same texts through SQLite's C API:  %.3f s, %.0f rows/s\n", floor, rows / floor);
-    std::printf("RESULT db_update_100k %.0f rows/s ratio %.3f goal >= 0.7\n", rows / updateNet,
+    std::printf("floor, same texts through SQLite's C API:   %.3f s, %.0f rows/s\n", floor, rows / floor);
+    std::printf("RESULT db_update_100k %.0f rows/s ratio %.3f goal >= 0.7\n", rows / update,
                 Bench::median(ratios));
     return 0;
 }

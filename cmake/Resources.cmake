@@ -1,9 +1,9 @@
-# Embedded resources of boothwise_core: the texture atlas (drawn at build time by
+# Embedded resources of boothwise_base: the texture atlas (drawn at build time by
 # tools/atlasgen), the default localisation document and the UI fonts.
 #
 # Sets for the caller:
-#   BOOTHWISE_RESOURCE_SOURCES  generated rcc source to compile into boothwise_core
-#   BOOTHWISE_RESOURCE_DEPENDS  targets boothwise_core must wait for
+#   BOOTHWISE_RESOURCE_SOURCES  generated rcc source to compile into boothwise_base
+#   BOOTHWISE_RESOURCE_DEPENDS  targets boothwise_base must wait for
 # The library is static, so users call initEmbeddedResources() (src/platform/EmbeddedResources.h),
 # which runs Q_INIT_RESOURCE(boothwise_resources).
 

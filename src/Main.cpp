@@ -6,6 +6,7 @@
 #include "components/popups/TestModePopup.h"
 #include "controller/ContentController.h"
 #include "controller/DatabaseController.h"
+#include "controller/LogUploader.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/PopUpManager.h"
@@ -35,22 +36,14 @@ Main::Main(QWidget *parent) : KitWidget(parent)
     ServiceController::getInstance();
     ContentController::getInstance();
     DatabaseController::getInstance();
+    // Logger::upload goes out through this uploader while Main lives.
+    m_logUploader = new LogUploader(this);
 }
 
 Main::~Main()
 {
+    // The connections to the singletons go with this object; model.main is a guarded pointer.
     Model &model = Model::getInstance();
-    StorageController &storage = StorageController::getInstance();
-    if (model.main == this)
-        model.main = nullptr;
-    if (storage.main == this)
-        storage.main = nullptr;
-    if (ServiceController &service = ServiceController::getInstance(); service.main == this)
-        service.main = nullptr;
-    if (ContentController &content = ContentController::getInstance(); content.main == this)
-        content.main = nullptr;
-    if (DatabaseController &db = DatabaseController::getInstance(); db.main == this)
-        db.main = nullptr;
     if (m_theme && model.theme == m_theme.get())
         model.theme = nullptr;
 }
@@ -85,36 +78,35 @@ void Main::start()
     // 4. The stored configuration, login, selections, lead list, open lead and language.
     storage.loadData();
 
-    // 5.
-    storage.main = this;
-    storage.showTestModeWarning = [] {
+    // 5. What the storage controller asks of the application: the test-mode warning of a new lead.
+    connect(&storage, &StorageController::testModeWarningRequested, this, [] {
         auto *popup = new TestModePopup();
         PopUpManager::addPopUp(popup, true, true);
-    };
+    });
 
     // 6. The legacy file list becomes local file records here (fileListCheck of StorageController); that
     // migration is not part of this build yet.
 
-    // 7. The synchronisation controllers reach screenRefresh through this Main. The update chain runs from
-    // the configuration download into the content update, which hands over to the database update; the
-    // database update's end asks the content update whether any of its files failed.
+    // 7. The synchronisation controllers ask for a screen rebuild through the model (step 9). The update
+    // chain runs from the configuration download into the content update, which hands over to the database
+    // update.
     ServiceController &service = ServiceController::getInstance();
     ContentController &content = ContentController::getInstance();
     DatabaseController &database = DatabaseController::getInstance();
-    service.main = this;
-    content.main = this;
-    database.main = this;
-    service.startContentUpdate = [] { ContentController::getInstance().getContent(); };
+    // Connected with this Main as the context, so a later Main does not find them doubled.
+    connect(&service, &ServiceController::contentUpdateRequested, this, [&content] { content.getContent(); });
+    connect(&content, &ContentController::databaseUpdateRequested, this,
+            [&database] { database.getDBConfig(); });
     service.reportStorageFailures();
-    database.setContentErrorsSource([] { return ContentController::getInstance().hadErrors; });
 
     // 8. The theme (scale, default colours, atlas textures), then the stored colours over the defaults.
     m_theme = std::make_unique<Theme>(true);
     model.theme = m_theme.get();
     m_theme->parseXMLColors();
 
-    // 9.
+    // 9. The root object; every layer below asks for a rebuild of the screens through the model.
     model.main = this;
+    connect(&model, &Model::screenRefreshRequested, this, &Main::screenRefresh);
 
     // 10. The stored local database, opened without asking the server.
     if (model.dbEnabled)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+class LogUploader;
 class ScreenNavigator;
 class ServicePopup;
 class Theme;
@@ -33,6 +34,8 @@ public:
     bool isStarted() const { return m_started; }
     // The popup of the last refused file-access request (null when access was granted).
     ServicePopup *permissionPopup() const;
+    // Sends the log file when Logger::upload() is called.
+    LogUploader *logUploader() const { return m_logUploader; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,4 +53,5 @@ private:
     bool m_permissionRequestOpen = false;
     std::unique_ptr<Theme> m_theme;
     QPointer<QWidget> m_permissionPopup;
+    LogUploader *m_logUploader = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "Model.h"
 
-#include "Main.h"
 #include "kit/AssetStore.h"
 #include "kit/TextureAtlas.h"
 #include "platform/AtomicFile.h"
@@ -156,8 +155,13 @@ void Model::setLang(int index, bool screenRefresh)
         if (lang.isEmpty())
             lang = QStringLiteral("en-GB");
     }
-    if (screenRefresh && main)
-        main->screenRefresh();
+    if (screenRefresh)
+        requestScreenRefresh();
+}
+
+void Model::requestScreenRefresh()
+{
+    emit screenRefreshRequested();
 }
 
 QString Model::getFileURL(const QString &hash) const

@@ -14,7 +14,7 @@
 #include <QString>
 #include <memory>
 
-class Main;
+class QWidget;
 class Theme;
 class ScreenNavigator;
 class TextureAtlas;
@@ -78,7 +78,11 @@ public:
     void setLeadSelected(int index);
     int langSelected() const { return m_langSelected; }
     void setLangSelected(int index) { m_langSelected = index; }
+    // With `screenRefresh`, asks for the screens to be rebuilt (requestScreenRefresh).
     void setLang(int index, bool screenRefresh);
+    // Asks the root object to rebuild every screen from the current state: emits screenRefreshRequested,
+    // which Main connects to its screenRefresh at start-up. The way up for every layer below Main.
+    void requestScreenRefresh();
     QString getFileURL(const QString &hash) const;
 
     // The localised text of `key` in the current language; "" when missing.
@@ -92,7 +96,9 @@ public:
     bool hasOpenLead() const;
 
     // Members, in declaration order.
-    Main *main = nullptr;
+    // The root object (Main), set at start-up; the touch source of the inactivity timer. The model does not
+    // call it: screens are rebuilt through screenRefreshRequested.
+    QPointer<QWidget> main;
     QPointer<ScreenNavigator> nav;
     Theme *theme = nullptr;
     QHash<QString, RelationValidator *> relationValidatorsByID;
@@ -156,6 +162,7 @@ public:
 
 signals:
     void leadSelectedChange();
+    void screenRefreshRequested();
 
 private:
     Model();

@@ -31,8 +31,9 @@ Quintaro_Boothwise_v2::Quintaro_Boothwise_v2(QObject *parent) : QObject(parent)
     connect(&runtime, &Runtime::deactivate, this, &Quintaro_Boothwise_v2::onDeactivate);
 
     logger.init();
-    // The application descriptor's version is the build's version.
+    // The application descriptor's version is the build's version; the log's lines carry it too.
     model.appVersion = QStringLiteral(BOOTHWISE_VERSION);
+    logger.setAppVersion(model.appVersion);
 }
 
 Quintaro_Boothwise_v2::~Quintaro_Boothwise_v2() = default;

@@ -56,6 +56,10 @@ PopUpContentManager *Theme::createPickerPopUpContentManager(QWidget *picker, boo
     auto *drawer = new BottomDrawerPopUpContentManager(picker);
     drawer->setDoneStyleName(BUTTON_HEADER);
     drawer->setDoneLabel(m_model.text(QStringLiteral("done")));
+    // Below the status bar; on a tall phone in portrait the drawer rests 40 units above the bottom edge, and
+    // a drawer that fills the stage is that much shorter.
+    drawer->setTopInset(int(m_model.STATUSBAR_PADDING));
+    drawer->setBottomInset(m_model.isPhoneXPortrait ? int(s(40)) : 0);
     return drawer;
 }
 

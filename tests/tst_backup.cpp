@@ -5,8 +5,8 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
-#include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
+#include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 #include "utils/Logger.h"
@@ -21,7 +21,6 @@
 class TestBackup : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     DemoServer server;
     qint64 testStart = 0;
     QString leads, images;
@@ -56,11 +55,8 @@ private slots:
         initEmbeddedResources();
         m().init();
         m().appVersion = QStringLiteral("2.0.0");
-        StorageController::getInstance().setProtectedStorage(&secrets);
         QVERIFY2(server.start(), qPrintable(server.errorText()));
         DeploymentSettings::getInstance().setBootstrapServer(server.baseUrl());
-        m().customer = QStringLiteral("demo");
-        m().user = QStringLiteral("björn");
         const QString home = TestEnv::home();
         leads = home + QStringLiteral("/store/leads");
         images = home + QStringLiteral("/store/images");
@@ -68,16 +64,14 @@ private slots:
 
     void init()
     {
+        QVERIFY(AppState::reset());
         QVERIFY(server.reset());
-        sc().resetPopup();
+        m().customer = QStringLiteral("demo");
+        m().user = QStringLiteral("björn");
         QDir(leads).removeRecursively();
         QDir(images).removeRecursively();
         m().leadDirectory = leads;
         m().imageDirectory = images;
-        m().users->clear();
-        m().userSelected = 0;
-        Logger::getInstance().init();
-        TestEnv::clearLog();
         testStart = server.lastSeq();
     }
 

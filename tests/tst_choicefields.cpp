@@ -206,6 +206,12 @@ private slots:
         const int h = box->heightForWidth(300);
         QCOMPARE(h > side, taller);
         QVERIFY(h >= side);
+        // Where the box goes: at the top beside a short label, lifted to the middle of a tall one.
+        box->resize(300, h);
+        const double s = Model::getInstance().SCALE;
+        const QRectF skin = box->placement(QRectF(0, 0, 300, h)).skin;
+        QCOMPARE(skin.width(), double(side));
+        QCOMPARE(skin.top(), taller ? h / 2.0 - 34 * s : 0.0);
     }
 
     void autoComplete_offersOptionTextsAndWritesWhatIsTyped()

@@ -5,8 +5,8 @@
 #include "kit/AssetStore.h"
 #include "platform/Http.h"
 #include "platform/HttpRequest.h"
-#include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
+#include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 #include "utils/Digest.h"
@@ -150,7 +150,6 @@ protected:
 class TestContent : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     DemoServer server;
     AssetStore *assets = nullptr;
     QStringList chain; // what the end of an update did, in order
@@ -231,46 +230,36 @@ private slots:
     void initTestCase()
     {
         TestEnv::isolate();
-        StorageController::getInstance().setProtectedStorage(&secrets);
         m.initFolders();
-        m.local = TestEnv::keyLocalization(KEYS);
         m.appVersion = QStringLiteral("2.0.0");
         assets = new AssetStore(this);
         m.assets = assets;
         QVERIFY2(server.start(), qPrintable(server.errorText()));
-        cc.screenRefresh = [this] {
+        connect(&m, &Model::screenRefreshRequested, this, [this] {
             ++refreshes;
             chain << QStringLiteral("refresh");
             m.requireScreenRefresh = false;
-        };
-        cc.startDatabaseUpdate = [this] {
+        });
+        connect(&cc, &ContentController::databaseUpdateRequested, this, [this] {
             ++dbStarts;
             chain << QStringLiteral("db");
-        };
+        });
         connect(&cc, &ContentController::contentEvent, this,
                 [this](const ContentEvent &e) { chain << e.type; });
     }
 
     void init()
     {
+        QVERIFY(AppState::reset());
         QVERIFY(server.reset());
-        Http::getInstance().setManager(nullptr);
-        Http::getInstance().setStallTimeoutMs(60000);
+        m.local = TestEnv::keyLocalization(KEYS);
         m.serverURL = server.baseUrl();
         m.user = DemoServer::sampleUser();
         m.password = Digest::sha256HexUtf8(DemoServer::samplePassword());
-        m.dbEnabled = false;
-        m.requireScreenRefresh = false;
-        m.lastUpdate = QString();
-        m.localFiles.clear();
-        m.content = XmlElement();
         QDir(folder()).removeRecursively();
         QDir().mkpath(folder());
-        assets->purge();
-        cc.resetPopup();
         chain.clear();
         refreshes = dbStarts = 0;
-        TestEnv::clearLog();
     }
 
     void cleanupTestCase()

@@ -1,9 +1,11 @@
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
+#include "controller/ContentController.h"
 #include "controller/DatabaseController.h"
 #include "controller/StorageController.h"
 #include "platform/Http.h"
 #include "platform/Runtime.h"
+#include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
@@ -340,26 +342,24 @@ private slots:
     {
         TestEnv::isolate();
         net = new FakeNetwork(this);
-        Http::getInstance().setManager(net);
-        model().local = TestEnv::keyLocalization(KEYS);
-        model().serverURL = QStringLiteral("https://customer.example");
-        model().user = QStringLiteral("anna b");
-        model().password = QStringLiteral("ab12+%");
         model().appVersion = QStringLiteral("2.0.0");
-        model().dbEnabled = true;
         QVERIFY(dc().popup());
     }
 
     void init()
     {
+        QVERIFY(AppState::reset());
+        Http::getInstance().setManager(net);
+        model().local = TestEnv::keyLocalization(KEYS);
         model().serverURL = QStringLiteral("https://customer.example");
+        model().user = QStringLiteral("anna b");
+        model().password = QStringLiteral("ab12+%");
         resetDatabase();
         StorageController::getInstance().saveDB();
         model().dbEnabled = true;
         net->requests.clear();
         server = FakeDbServer();
         net->handler = [this](const FakeRequest &r) { return server.answer(r); };
-        Http::getInstance().setStallTimeoutMs(60000);
         selectLanguage(0);
         TestEnv::clearLog();
     }
@@ -702,9 +702,9 @@ private slots:
     void update_contentErrorsShowContentConnectionError()
     {
         server.tables = {{"1", "t", "CREATE TABLE t (id INTEGER)", 1, 0, {}}};
-        dc().setContentErrorsSource([] { return true; });
+        ContentController::getInstance().hadErrors = true;
         runUpdate();
-        dc().setContentErrorsSource({});
+        ContentController::getInstance().hadErrors = false;
         QCOMPARE(popupText(), QStringLiteral("[error]|[contentConnectionError]"));
         QVERIFY(model().dbReady);
         QVERIFY(!model().lastUpdate.isEmpty());

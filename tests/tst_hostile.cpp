@@ -7,7 +7,7 @@
 #include "controller/StorageController.h"
 #include "kit/AssetStore.h"
 #include "platform/Http.h"
-#include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
 #include "utils/Digest.h"
@@ -60,7 +60,6 @@ QByteArray configReply(const QByteArray &sheet, const QByteArray &layout)
 class TestHostile : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     FakeNetwork *net = nullptr;
     AssetStore *assets = nullptr;
 
@@ -85,29 +84,23 @@ private slots:
         model().setDefaultLocalizationSource(TestEnv::fixture(QStringLiteral("core-localization.xml")));
         model().init();
         model().appVersion = QStringLiteral("2.0.0");
-        storage().setProtectedStorage(&secrets);
         model().initFolders();
-        model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
-        model().user = QStringLiteral("anna.login");
-        model().customer = QStringLiteral("acme");
         net = new FakeNetwork(this);
         assets = new AssetStore(this);
         model().assets = assets;
-        ContentController::getInstance().screenRefresh = [] { model().requireScreenRefresh = false; };
-        ContentController::getInstance().startDatabaseUpdate = [] {};
-        ServiceController::getInstance().startContentUpdate = {};
+        // No Main here: the rebuild of the screens only clears the mark, and no update follows another.
+        connect(&model(), &Model::screenRefreshRequested, this, [] { model().requireScreenRefresh = false; });
     }
 
     void init()
     {
-        Http::getInstance().setManager(nullptr);
+        QVERIFY(AppState::reset());
+        model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
+        model().user = QStringLiteral("anna.login");
+        model().customer = QStringLiteral("acme");
+        model().setLeadSelected(-1); // no lead open
         net->handler = {};
         net->requests.clear();
-        model().currentLead = XmlElement();
-        model().leads->clear();
-        model().setLeadSelected(-1);
-        model().dbEnabled = false;
-        TestEnv::clearLog();
     }
 
     // The nesting limit: the deepest accepted and one more.

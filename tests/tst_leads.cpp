@@ -1,13 +1,14 @@
 #include "Model.h"
 #include "controller/StorageController.h"
 #include "platform/AtomicFile.h"
-#include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/TestEnv.h"
 #include "utils/DateUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -23,7 +24,6 @@ const char *PLAIN_SHEET = R"(<sheet>
 class TestLeads : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
 
     static Model &model() { return Model::getInstance(); }
     static StorageController &storage() { return StorageController::getInstance(); }
@@ -52,27 +52,17 @@ private slots:
         model().setDefaultLocalizationSource(TestEnv::fixture(QStringLiteral("core-localization.xml")));
         model().init();
         model().appVersion = QStringLiteral("2.0.0");
-        storage().setProtectedStorage(&secrets);
         model().initFolders();
-        model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
-        model().user = QStringLiteral("anna.login");
-        model().customer = QStringLiteral("acme");
     }
     void init()
     {
-        AtomicFile::setFailAfterBytesForTests(-1);
-        model().currentLead = XmlElement();
-        model().leads->clear();
-        model().setLeadSelected(-1);
+        QVERIFY(AppState::reset());
         // A restart in a test reads the users back from the store.
         model().users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
-        model().userSelected = 0;
-        model().customerMode = false;
-        storage().showTestModeWarning = {};
-        storage().startInactivityTimer = {};
-        storage().stopInactivityTimer = {};
+        model().user = QStringLiteral("anna.login");
+        model().customer = QStringLiteral("acme");
+        model().setLeadSelected(-1); // no lead open
         useSheet(QString::fromUtf8(PLAIN_SHEET));
-        TestEnv::clearLog();
     }
     void cleanup() { AtomicFile::setFailAfterBytesForTests(-1); }
 
@@ -226,12 +216,11 @@ private slots:
         const QString second = leadPath(1);
         const LeadReference kept = model().leads->at(0);
         QCOMPARE(model().leadSelected(), 1);
-        int stops = 0;
-        storage().stopInactivityTimer = [&stops] { ++stops; };
+        QSignalSpy stops(&storage(), &StorageController::inactivityTimerStopRequested);
         model().customerMode = true;
         storage().deleteSelectedLead();
         model().customerMode = false;
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops.size(), 1);
         QVERIFY(!QFile::exists(images + QStringLiteral("/1.jpg")));
         QVERIFY(!QFile::exists(images + QStringLiteral("/2.png")));
         QVERIFY(QFile::exists(outside));
@@ -355,22 +344,21 @@ private slots:
         QVERIFY(model().leads->isEmpty());
     }
 
-    void hooks_testModeAndInactivityTimer()
+    void signals_testModeAndInactivityTimer()
     {
-        int warnings = 0, starts = 0, stops = 0;
-        storage().showTestModeWarning = [&] { ++warnings; };
-        storage().startInactivityTimer = [&] { ++starts; };
-        storage().stopInactivityTimer = [&] { ++stops; };
+        QSignalSpy warnings(&storage(), &StorageController::testModeWarningRequested);
+        QSignalSpy starts(&storage(), &StorageController::inactivityTimerStartRequested);
+        QSignalSpy stops(&storage(), &StorageController::inactivityTimerStopRequested);
         useSheet(QStringLiteral("<sheet><sheet_test_status>true</sheet_test_status></sheet>"));
         storage().createNewLead();
-        QCOMPARE(warnings, 1);
-        QCOMPARE(starts, 0);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(starts.size(), 0);
         model().customerMode = true;
         model().userSelected = 9; // fails, the timer starts all the same
         storage().createNewLead();
-        QCOMPARE(starts, 1);
+        QCOMPARE(starts.size(), 1);
         storage().closeSelectedLead();
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops.size(), 1);
         QVERIFY(model().currentLead.isNull());
         QCOMPARE(model().leadSelected(), -1);
     }
@@ -491,5 +479,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLeads)
+QTEST_MAIN(TestLeads)
 #include "tst_leads.moc"

@@ -1,4 +1,5 @@
 #include "Model.h"
+#include "controller/LogUploader.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/Http.h"
 #include "support/FakeNetwork.h"
@@ -13,12 +14,15 @@ class TestLogger : public QObject
 {
     Q_OBJECT
     FakeNetwork *net = nullptr;
+    // Answers Logger::upload() as Main's uploader does in the application.
+    LogUploader uploader;
 
 private slots:
     void initTestCase()
     {
         TestEnv::isolate();
         Model::getInstance().appVersion = QStringLiteral("2.0.0");
+        Logger::getInstance().setAppVersion(QStringLiteral("2.0.0"));
         Model::getInstance().setDefaultLocalizationSource(
             TestEnv::fixture(QStringLiteral("core-localization.xml")));
         Model::getInstance().writeDefaultLocalization();

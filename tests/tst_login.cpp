@@ -13,6 +13,7 @@
 #include "platform/Http.h"
 #include "platform/MemoryProtectedStorage.h"
 #include "screens/Login.h"
+#include "support/AppState.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
 
@@ -24,7 +25,6 @@
 class TestLogin : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     FakeNetwork *net = nullptr;
     std::unique_ptr<Login> screen;
 
@@ -60,20 +60,18 @@ private slots:
         initEmbeddedResources();
         m().init();
         m().appVersion = QStringLiteral("2.0.0");
-        StorageController::getInstance().setProtectedStorage(&secrets);
         net = new FakeNetwork(this);
         net->handler = [](const FakeRequest &) { return FakeResponse::ok(""); };
-        Http::getInstance().setManager(net);
         DeploymentSettings::getInstance().setBootstrapServer(QStringLiteral("https://boot.example"));
     }
 
     void init()
     {
+        QVERIFY(AppState::reset());
+        Http::getInstance().setManager(net);
         m().customer = QStringLiteral("demo");
         m().user = QStringLiteral("anna");
-        m().password = QString();
         net->requests.clear();
-        ServiceController::getInstance().resetPopup();
         build();
     }
     void cleanup() { screen.reset(); }
@@ -176,7 +174,7 @@ private slots:
         QCOMPARE(net->requests.at(0).url().query(QUrl::FullyEncoded).section(u'&', 0, 0),
                  QStringLiteral("customer=demo"));
         // The login was stored before the lookup.
-        QCOMPARE(secrets.valueOf(QStringLiteral("password")), m().password);
+        QCOMPARE(AppState::secrets().valueOf(QStringLiteral("password")), m().password);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Model.h"
 #include "controller/StorageController.h"
 #include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/EventOrder.h"
 #include "support/TestEnv.h"
 
@@ -10,7 +11,7 @@
 class TestProtectedStorage : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
+    MemoryProtectedStorage &secrets = AppState::secrets();
 
     static void restart()
     {
@@ -19,21 +20,8 @@ class TestProtectedStorage : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestEnv::isolate();
-        StorageController::getInstance().setProtectedStorage(&secrets);
-    }
-    void init()
-    {
-        secrets.setFailing(false);
-        secrets.clear();
-        StorageController::getInstance().setProtectedStorage(&secrets);
-        Model &m = Model::getInstance();
-        m.password = m.uploadPass = m.deletePass = m.deleteLeadPass = m.customerModePassword = QString();
-        m.loginDigestLost = false;
-        TestEnv::clearLog();
-    }
+    void initTestCase() { TestEnv::isolate(); }
+    void init() { QVERIFY(AppState::reset()); }
 
     void secrets_goToProtectedStorageOnly()
     {
@@ -192,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProtectedStorage)
+QTEST_MAIN(TestProtectedStorage)
 #include "tst_protectedstorage.moc"

@@ -5,12 +5,13 @@
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
-#include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
 #include "utils/Digest.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -41,13 +42,12 @@ QString fullConfig()
 class TestServiceConfig : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     FakeNetwork *net = nullptr;
 
     Model &m = Model::getInstance();
     ServiceController &sc = ServiceController::getInstance();
 
-    // The model as a device without any configuration holds it.
+    // The model as a device without any configuration holds it (before the store is read on a restart).
     void resetModel()
     {
         m.sheets->clear();
@@ -70,13 +70,12 @@ class TestServiceConfig : public QObject
     // Drives one getServer to its end (an error popup, or the hand-over to the content update).
     bool login(int *contentUpdates = nullptr)
     {
-        int started = 0;
-        sc.startContentUpdate = [&started] { ++started; };
+        QSignalSpy started(&sc, &ServiceController::contentUpdateRequested);
         sc.getServer();
-        const bool ended = QTest::qWaitFor([&] { return started > 0 || sc.popup()->hasOkButton(); }, 10000);
-        sc.startContentUpdate = {};
+        const bool ended =
+            QTest::qWaitFor([&] { return started.size() > 0 || sc.popup()->hasOkButton(); }, 10000);
         if (contentUpdates)
-            *contentUpdates = started;
+            *contentUpdates = int(started.size());
         return ended;
     }
 
@@ -88,19 +87,15 @@ private slots:
         m.init();
         m.initFolders();
         m.appVersion = QStringLiteral("2.0.0");
-        StorageController::getInstance().setProtectedStorage(&secrets);
         net = new FakeNetwork(this);
     }
 
     void init()
     {
-        resetModel();
-        sc.resetPopup();
-        sc.startContentUpdate = {};
-        Http::getInstance().setManager(nullptr);
+        QVERIFY(AppState::reset());
+        m.setLang(-1, false); // no language chosen
         net->requests.clear();
         net->handler = {};
-        TestEnv::clearLog();
     }
 
     // ---- applying a reply
@@ -218,7 +213,9 @@ private slots:
         m.serverURL = QStringLiteral("http://127.0.0.1:1");
         QSignalSpy changed(&sc, &ServiceController::configEvent);
         int contentUpdates = 0;
-        sc.startContentUpdate = [&] { ++contentUpdates; };
+        QMetaObject::Connection counting =
+            connect(&sc, &ServiceController::contentUpdateRequested, this, [&] { ++contentUpdates; });
+        auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         sc.getConfigResult(XmlElement::parse(body));
         QCOMPARE(sc.popup()->headline(), m.text(QStringLiteral("error")));
         QTEST(sc.popup()->subline(), "popupText");
@@ -370,7 +367,9 @@ private slots:
                                     .contains(QStringLiteral("<sheetName>B</sheetName>"));
         });
         int contentUpdates = 0;
-        sc.startContentUpdate = [&] { ++contentUpdates; };
+        QMetaObject::Connection counting =
+            connect(&sc, &ServiceController::contentUpdateRequested, this, [&] { ++contentUpdates; });
+        auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         sc.getConfigResult(reply(fullConfig()));
         disconnect(&sc, &ServiceController::configEvent, this, nullptr);
         QVERIFY(m.requireScreenRefresh);

@@ -6,6 +6,7 @@
 #include "components/popups/TestModePopup.h"
 #include "controller/ContentController.h"
 #include "controller/DatabaseController.h"
+#include "controller/LogUploader.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/AssetStore.h"
@@ -13,13 +14,15 @@
 #include "kit/ScreenNavigator.h"
 #include "kit/TextureAtlas.h"
 #include "platform/BoothwiseApplication.h"
+#include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
-#include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
 #include "screens/Login.h"
 #include "screens/MainScreen.h"
 #include "screens/MainScreenPhone.h"
+#include "support/AppState.h"
 #include "support/TestEnv.h"
+#include "utils/Logger.h"
 
 #include <QDir>
 #include <QImage>
@@ -98,23 +101,19 @@ private slots:
     {
         TestEnv::isolate();
         initEmbeddedResources();
-        StorageController::getInstance().setProtectedStorage(&m_secrets);
     }
 
     void init()
     {
+        QVERIFY(AppState::reset());
         m_storeDir = std::make_unique<QTemporaryDir>();
         StorageController::getInstance().reopenStore(m_storeDir->path());
         Runtime::getInstance().setFileAccessGrantedForTests(true);
+        // Start-up is to create the folders.
         Model &model = Model::getInstance();
         model.imageDirectory.clear();
         model.leadDirectory.clear();
         model.contentDirectory.clear();
-        // loadData keeps the model's records when the store has none.
-        model.localFiles.clear();
-        if (model.assets)
-            model.assets->purge();
-        TestEnv::clearLog();
     }
 
     void cleanup()
@@ -247,11 +246,55 @@ private slots:
         QCOMPARE(model.appVersion, QStringLiteral(BOOTHWISE_VERSION));
         QVERIFY(model.atlas && model.atlas->isValid());
         QVERIFY(model.assets);
-        QCOMPARE(model.main, m_app->main());
+        QCOMPARE(model.main.data(), static_cast<QWidget *>(m_app->main()));
         QVERIFY(model.theme);
-        QCOMPARE(StorageController::getInstance().main, m_app->main());
-        QCOMPARE(ServiceController::getInstance().main, m_app->main());
-        QCOMPARE(DatabaseController::getInstance().main, m_app->main());
+        // The log's lines carry the version handed to it at start.
+        QCOMPARE(Logger::getInstance().appVersion(), QStringLiteral(BOOTHWISE_VERSION));
+    }
+
+    // What lies below Main asks for a rebuild through the model; only the running Main answers, once.
+    void screenRefreshRequest_rebuildsTheScreensOfTheRunningMain()
+    {
+        start(TABLET, 264);
+        m_app.reset(); // an earlier Main must leave no connection behind
+        flushDeletes();
+        start(TABLET, 264);
+        Main *main = m_app->main();
+        QPointer<QWidget> before = main->nav->activeScreen();
+        QVERIFY(before);
+        auto shown = [] { return logMessages().count(QStringLiteral("Main: showFirstScreen")); };
+        const qsizetype shownAtStart = shown();
+        Model &model = Model::getInstance();
+        model.requireScreenRefresh = true;
+        model.requestScreenRefresh();
+        flushDeletes();
+        QVERIFY(!before);
+        QCOMPARE(main->nav->activeScreenID(), QStringLiteral("login"));
+        QVERIFY(!model.requireScreenRefresh);
+        QCOMPARE(shown(), shownAtStart + 1);
+        // The language switch takes the same way, and only when asked to.
+        before = main->nav->activeScreen();
+        model.setLang(-1, true);
+        flushDeletes();
+        QVERIFY(!before);
+        QCOMPARE(shown(), shownAtStart + 2);
+        model.setLang(-1, false);
+        QCOMPARE(shown(), shownAtStart + 2);
+    }
+
+    void logUpload_reachesTheUploaderOfMain()
+    {
+        start(TABLET, 264);
+        LogUploader *uploader = m_app->main()->logUploader();
+        QVERIFY(uploader);
+        QVERIFY(!uploader->uploadPopup());
+        DeploymentSettings::getInstance().setBootstrapServer(QString());
+        Logger::getInstance().upload();
+        // No bootstrap server configured: the uploader's popup reports the failure.
+        QVERIFY(uploader->uploadPopup());
+        QVERIFY(uploader->uploadPopup()->hasOkButton());
+        QVERIFY(logMessages().contains(
+            QStringLiteral("Logger: upload: no bootstrap server address is configured")));
     }
 
     void unknownDensity_isLoggedAndTakenForTablet()
@@ -311,10 +354,9 @@ private slots:
         // Nothing listens there: the content update starts and fails on its own.
         model.serverURL = QStringLiteral("http://127.0.0.1:9");
         ContentController &content = ContentController::getInstance();
-        QCOMPARE(content.main, m_app->main());
         QVERIFY(!content.isUpdating());
-        // What the end of an accepted configuration calls.
-        ServiceController::getInstance().startContentUpdate();
+        // What the end of an accepted configuration announces.
+        emit ServiceController::getInstance().contentUpdateRequested();
         QVERIFY(content.isUpdating());
         QTRY_VERIFY(!content.isUpdating());
         model.serverURL = savedServer;
@@ -347,7 +389,6 @@ private slots:
         start(TABLET, 264);
         QCOMPARE(model.dbEnabled, enabled);
         DatabaseController &db = DatabaseController::getInstance();
-        QCOMPARE(db.main, m_app->main());
         QVERIFY(db.connection());
         if (enabled) {
             QTRY_COMPARE(db.connection()->state(), SqlConnection::State::Open);
@@ -501,12 +542,11 @@ private slots:
         QCOMPARE(logMessages().count(QStringLiteral("Main: onExit")), logsExit ? 1 : 0);
     }
 
-    void testModeHook_opensTestModePopup()
+    void testModeWarning_opensTestModePopup()
     {
         start(TABLET, 264);
         StorageController &storage = StorageController::getInstance();
-        QVERIFY(storage.showTestModeWarning);
-        storage.showTestModeWarning();
+        emit storage.testModeWarningRequested();
         QCOMPARE(PopUpManager::popUpCount(), 1);
         auto *popup = qobject_cast<TestModePopup *>(PopUpManager::popUps().first());
         QVERIFY(popup);
@@ -567,7 +607,6 @@ private:
         return 0;
     }
 
-    MemoryProtectedStorage m_secrets;
     std::unique_ptr<QTemporaryDir> m_storeDir;
     std::unique_ptr<Quintaro_Boothwise_v2> m_app;
 };

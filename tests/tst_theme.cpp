@@ -1151,8 +1151,12 @@ void TestTheme::pickers_popUpManagerByDevice()
     QVERIFY(manager);
     QCOMPARE(QString::fromLatin1(manager->metaObject()->className()), expected);
     QCOMPARE(manager->parent(), &picker);
-    if (auto *drawer = qobject_cast<BottomDrawerPopUpContentManager *>(manager))
+    if (auto *drawer = qobject_cast<BottomDrawerPopUpContentManager *>(manager);
+        drawer && !qobject_cast<CenteredPanelPopUpContentManager *>(manager)) {
         QCOMPARE(drawer->doneStyleName(), Theme::BUTTON_HEADER);
+        // A tall phone in portrait keeps the drawer 40 units above the bottom edge.
+        QCOMPARE(drawer->bottomInset(), tallPhone ? int(40 * Model::getInstance().SCALE) : 0);
+    }
     // Only the searchable picker's list is inset on tablets.
     QVERIFY(picker.list());
     const bool inset = qobject_cast<CenteredPanelPopUpContentManager *>(manager);

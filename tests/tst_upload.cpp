@@ -5,7 +5,7 @@
 #include "kit/PopUpManager.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
-#include "platform/MemoryProtectedStorage.h"
+#include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/FakeNetwork.h"
 #include "support/TestEnv.h"
@@ -36,7 +36,6 @@ pugi::xml_node field(const XmlElement &lead, const char *id)
 class TestUpload : public QObject
 {
     Q_OBJECT
-    MemoryProtectedStorage secrets;
     DemoServer server;
     // The status popup shows on a stage; without one it never counts as shown.
     QWidget stage;
@@ -123,12 +122,7 @@ private slots:
         m.init();
         m.initFolders();
         m.appVersion = QStringLiteral("2.0.0");
-        storage().setProtectedStorage(&secrets);
         QVERIFY2(server.start(), qPrintable(server.errorText()));
-        m.serverURL = server.baseUrl();
-        m.sheets->setItems({XmlElement::parse(QByteArray(SHEET))});
-        m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
-        m.password = Digest::sha256HexUtf8(QStringLiteral("fair2026"));
         stage.resize(800, 600);
         stage.show();
         PopUpManager::setRoot(&stage);
@@ -136,14 +130,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(server.reset());
-        Http::getInstance().setManager(nullptr);
-        Http::getInstance().setStallTimeoutMs(60000);
-        sc.resetPopup();
-        sc.uploading = false;
-        m.customerMode = false;
-        m.sendImages = true;
-        m.sendAPIData = false;
+        // The lead files of the last test go the way the app deletes leads.
         while (!m.leads->isEmpty()) {
             storage().loadLead(0);
             if (m.leadSelected() != 0) {
@@ -152,7 +139,12 @@ private slots:
             }
             storage().deleteSelectedLead();
         }
-        TestEnv::clearLog();
+        QVERIFY(AppState::reset());
+        QVERIFY(server.reset());
+        m.serverURL = server.baseUrl();
+        m.sheets->setItems({XmlElement::parse(QByteArray(SHEET))});
+        m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
+        m.password = Digest::sha256HexUtf8(QStringLiteral("fair2026"));
         testStart = server.lastSeq();
     }
 

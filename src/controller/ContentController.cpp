@@ -1,9 +1,7 @@
 #include "controller/ContentController.h"
 
-#include "Main.h"
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
-#include "controller/DatabaseController.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/AssetStore.h"
@@ -476,7 +474,7 @@ void ContentController::fileFailed(const QString &error)
 void ContentController::loaderComplete()
 {
     m_request = nullptr;
-    Tween::delayedCall(this, 0.5, [this] { loadAssets([this] { contentComplete(); }); });
+    Tween::delayedCall(this, loadAssetsPause, [this] { loadAssets([this] { contentComplete(); }); });
 }
 
 void ContentController::loadAssets(std::function<void()> continuation)
@@ -508,10 +506,7 @@ void ContentController::contentComplete()
         // The database update ends the chain: final popup, lastUpdate, idle mode and screen rebuild.
         if (m_popup)
             m_popup->remove();
-        if (startDatabaseUpdate)
-            startDatabaseUpdate();
-        else
-            DatabaseController::getInstance().getDBConfig();
+        emit databaseUpdateRequested();
     } else {
         if (hadErrors) {
             if (m_popup)
@@ -536,12 +531,7 @@ void ContentController::refreshScreensIfMarked()
 {
     if (!Model::getInstance().requireScreenRefresh)
         return;
-    if (screenRefresh) {
-        screenRefresh();
-        return;
-    }
-    if (Main *root = main ? main : Model::getInstance().main)
-        root->screenRefresh();
+    Model::getInstance().requestScreenRefresh();
 }
 
 void ContentController::finishRun()

@@ -13,7 +13,6 @@
 #include <functional>
 
 class HttpRequest;
-class Main;
 class ServicePopup;
 
 // Keeps the customer's content files in a local cache that mirrors the server's content catalogue. One update
@@ -31,15 +30,12 @@ public:
 
     static ContentController &getInstance();
 
-    Main *main = nullptr;
     // The catalogue request or at least one file of the current update failed; read at the end of the
     // database update.
     bool hadErrors = false;
 
-    // Hooks the application may wire at start-up. Unset: startDatabaseUpdate calls getDBConfig of
-    // DatabaseController, screenRefresh calls screenRefresh of `main`.
-    std::function<void()> startDatabaseUpdate;
-    std::function<void()> screenRefresh;
+    // The pause between the end of the downloads and the asset loading, in seconds; tests set it to 0.
+    double loadAssetsPause = 0.5;
 
     // Starts an update. An update asked for while one runs, or while the wipe of the content folder that
     // ended the previous one is still deleting, starts once that has finished.
@@ -69,6 +65,9 @@ public:
 signals:
     // ContentEvent "DATA_CHANGED": an update got through its downloads (also when files failed).
     void contentEvent(const ContentEvent &event);
+    // The downloads are done and the local database is enabled: the database update is to take over the
+    // chain (connected at start-up).
+    void databaseUpdateRequested();
 
 private:
     ContentController();

@@ -1,8 +1,8 @@
 #include "controller/DatabaseController.h"
 
-#include "Main.h"
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
+#include "controller/ContentController.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "platform/Http.h"
@@ -353,7 +353,7 @@ void DatabaseController::processTableData()
     if (m_popup)
         m_popup->showMsg(localized("dbProcessing"));
     const quint64 run = m_run;
-    QTimer::singleShot(100, Qt::PreciseTimer, this, [this, run] {
+    QTimer::singleShot(qRound(tableDataPause * 1000), Qt::PreciseTimer, this, [this, run] {
         if (isCurrent(run))
             runTableData();
     });
@@ -462,7 +462,8 @@ void DatabaseController::dbComplete()
 {
     log(QStringLiteral("DatabaseController: dbComplete"));
     Model &model = Model::getInstance();
-    const bool contentFailed = m_contentErrors && m_contentErrors();
+    // The content update of this chain ran first; its failures decide the final message.
+    const bool contentFailed = ContentController::getInstance().hadErrors;
     model.dbReady = true;
     const bool stored = StorageController::getInstance().saveDB();
     if (!stored)
@@ -482,8 +483,8 @@ void DatabaseController::dbComplete()
     m_tableListReply = XmlElement();
     setKeepAwake(false);
     emit databaseEvent(DatabaseEvent{DatabaseEvent::DATA_CHANGED, std::nullopt});
-    if (model.requireScreenRefresh && main)
-        main->screenRefresh();
+    if (model.requireScreenRefresh)
+        model.requestScreenRefresh();
 }
 
 void DatabaseController::tablesNotSaved()

@@ -16,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-class Main;
 class ServicePopup;
 
 // Owns the local SQL database ("db.db" in the folder "db" of the application storage folder): its one
@@ -47,10 +46,6 @@ public:
     // The first reference in localDBTables with that id; nullptr when none.
     DBTableReference *getTableReferenceByID(qint32 id);
 
-    // Where the end of the update learns whether the content update of this chain had failures
-    // (hadErrors of the content controller); unset reads as none.
-    void setContentErrorsSource(std::function<bool()> source) { m_contentErrors = std::move(source); }
-
     ServicePopup *popup() const;
     SqlConnection *connection() const { return m_conn; }
     QString databasePath() const { return m_dbPath; }
@@ -61,7 +56,8 @@ public:
     // Text to 32-bit integer: a fraction is cut, a text that is not a number gives 0.
     static qint32 toInt32(const QString &text);
 
-    Main *main = nullptr;
+    // The pause before the first statement of each table's data, in seconds; tests set it to 0.
+    double tableDataPause = 0.1;
 
 signals:
     void databaseEvent(const DatabaseEvent &event);
@@ -133,7 +129,6 @@ private:
     SqlConnection *m_conn = nullptr;
     QString m_dbPath;
     QPointer<ServicePopup> m_popup;
-    std::function<bool()> m_contentErrors;
 
     // Update state.
     bool m_updating = false;

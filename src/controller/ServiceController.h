@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <functional>
 
-class Main;
 class ServicePopup;
 class HttpRequest;
 
@@ -30,10 +29,6 @@ public:
 
     static ServiceController &getInstance();
 
-    Main *main = nullptr;
-    // Starts the content update at the end of an accepted configuration; wired at start-up. Unset: nothing.
-    std::function<void()> startContentUpdate;
-
     ServicePopup *popup() const;
     // From now on the popup shows the failed writes of the storage controller's lead operations (wired at
     // start-up, once the store is open).
@@ -48,7 +43,10 @@ public:
     // Applies a configuration reply to the model, stores it and hands over to the content update.
     void getConfigResult(const XmlElement &reply);
 
-    // Uploads the selected lead (0.2 s after the call), then its pending image files.
+    // The pause before each upload step (the lead, each image file), in seconds; tests set it to 0.
+    double uploadStepPause = 0.2;
+
+    // Uploads the selected lead (uploadStepPause after the call), then its pending image files.
     void uploadSelectedLead();
     // Uploads every lead that is neither "incomplete" nor "verified", one after another.
     void uploadAll();
@@ -72,6 +70,8 @@ public:
 signals:
     // ConfigEvent "DATA_CHANGED" after every accepted configuration, once it is stored.
     void configEvent(const ConfigEvent &event);
+    // The end of an accepted configuration: the content update is to start (connected at start-up).
+    void contentUpdateRequested();
 
 private:
     ServiceController();

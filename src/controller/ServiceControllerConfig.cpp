@@ -165,6 +165,5 @@ void ServiceController::getConfigResult(const XmlElement &reply)
     emit configEvent(ConfigEvent{ConfigEvent::DATA_CHANGED});
     if (m_popup)
         m_popup->remove();
-    if (startContentUpdate)
-        startContentUpdate();
+    emit contentUpdateRequested();
 }

@@ -27,8 +27,6 @@ QString tr_(const char *key)
     return Model::getInstance().text(QLatin1String(key));
 }
 
-constexpr double STEP_DELAY = 0.2;
-
 bool isImageField(pugi::xml_node field)
 {
     const QString type = Xml::childText(field, "type");
@@ -66,7 +64,7 @@ void ServiceController::uploadSelectedLead()
 {
     if (m_popup)
         m_popup->showMsg(tr_("uploading"));
-    Tween::delayedCall(this, STEP_DELAY, [this] { uploadLead(); });
+    Tween::delayedCall(this, uploadStepPause, [this] { uploadLead(); });
 }
 
 void ServiceController::uploadAll()
@@ -338,7 +336,7 @@ void ServiceController::uploadFilesCheck(bool start, bool firstHeadline)
         if (m_popup)
             m_popup->showMsg(firstHeadline ? tr_("uploadingImages") : fileCounterText(1));
         const QString runId = m_run.id;
-        Tween::delayedCall(this, STEP_DELAY, [this, runId] {
+        Tween::delayedCall(this, uploadStepPause, [this, runId] {
             if (m_run.active && m_run.id == runId)
                 uploadFile();
         });
@@ -491,7 +489,7 @@ void ServiceController::fileCompleteData(const QByteArray &body)
         if (m_popup)
             m_popup->showMsg(fileCounterText(m_fileIndex + 1));
         const QString runId = m_run.id;
-        Tween::delayedCall(this, STEP_DELAY, [this, runId] {
+        Tween::delayedCall(this, uploadStepPause, [this, runId] {
             if (m_run.active && m_run.id == runId)
                 uploadFile();
         });

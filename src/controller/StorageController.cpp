@@ -615,8 +615,8 @@ void StorageController::createNewLead()
         m.currentLead = doc;
         m.leads->append(ref);
         m.setLeadSelected(m.leads->size() - 1);
-        if (Xml::childText(root, "sheet_test_status") == QLatin1String("true") && showTestModeWarning)
-            showTestModeWarning();
+        if (Xml::childText(root, "sheet_test_status") == QLatin1String("true"))
+            emit testModeWarningRequested();
         if (!saveStatus()) {
             reported = true;
             return QStringLiteral("the status could not be saved");
@@ -628,8 +628,8 @@ void StorageController::createNewLead()
         log(QStringLiteral("StorageController: createNewLead ERROR: ") + error);
     if (reported)
         reportSaveFailure();
-    if (m.customerMode && startInactivityTimer)
-        startInactivityTimer();
+    if (m.customerMode)
+        emit inactivityTimerStartRequested();
 }
 
 bool StorageController::saveCurrentLead()
@@ -723,8 +723,8 @@ void StorageController::closeSelectedLead()
     Model &m = Model::getInstance();
     m.currentLead = XmlElement();
     m.setLeadSelected(-1);
-    if (m.customerMode && stopInactivityTimer)
-        stopInactivityTimer();
+    if (m.customerMode)
+        emit inactivityTimerStopRequested();
 }
 
 bool StorageController::deleteSelectedLead()
@@ -763,7 +763,7 @@ bool StorageController::deleteSelectedLead()
     m.setLeadSelected(-1);
     m.leads->removeAt(index);
     const bool stored = saveStatusReporting();
-    if (m.customerMode && stopInactivityTimer)
-        stopInactivityTimer();
+    if (m.customerMode)
+        emit inactivityTimerStopRequested();
     return stored;
 }

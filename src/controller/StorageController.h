@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class Main;
 struct LeadReference;
 
 // Keeps what must outlive the process: the settings store (configuration, login, selections, lead
@@ -31,14 +30,6 @@ public:
     static inline const QString PROTECTED_PREFIX = QStringLiteral("protected:");
 
     static StorageController &getInstance();
-
-    Main *main = nullptr;
-
-    // Hooks the application wires at start-up: the test-mode warning of a new lead, and the customer-mode
-    // inactivity timer. Unset hooks do nothing.
-    std::function<void()> showTestModeWarning;
-    std::function<void()> startInactivityTimer;
-    std::function<void()> stopInactivityTimer;
 
     // What the user is told when a save fails.
     static inline const QString LEAD_NOT_SAVED = QStringLiteral("The lead could not be saved.");
@@ -95,6 +86,11 @@ public:
     static void registerRecordTypes();
 
 signals:
+    // A new lead was created from a template in test status: the test-mode warning is to be shown.
+    void testModeWarningRequested();
+    // A lead was opened or closed in customer mode: the inactivity timer is to start or stop.
+    void inactivityTimerStartRequested();
+    void inactivityTimerStopRequested();
     // A write of one of this controller's operations failed; `text` is for the user (the status popup).
     void saveFailed(const QString &text);
 

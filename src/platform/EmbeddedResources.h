@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Resources compiled into boothwise_core: the texture atlas, the default localisation
+// Resources compiled into boothwise_base: the texture atlas, the default localisation
 // document and the UI fonts. The library is static, so the resource data is linked in
 // only when initEmbeddedResources() is called.
 

@@ -1,18 +1,12 @@
 #include "utils/Logger.h"
 
-#include "Model.h"
-#include "components/popups/ServicePopup.h"
 #include "platform/AtomicFile.h"
-#include "platform/DeploymentSettings.h"
-#include "platform/HttpRequest.h"
-#include "platform/Runtime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace {
 thread_local bool t_inLog = false;
@@ -24,12 +18,18 @@ Logger &Logger::getInstance()
     return instance;
 }
 
-// The last popup is left to the end of the process: widgets must not be deleted after the application.
 Logger::~Logger() = default;
 
-ServicePopup *Logger::uploadPopup() const
+void Logger::setAppVersion(const QString &version)
 {
-    return m_popup.data();
+    QMutexLocker lock(&m_mutex);
+    m_appVersion = version;
+}
+
+QString Logger::appVersion() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_appVersion;
 }
 
 void Logger::init()
@@ -72,13 +72,12 @@ void Logger::log(const QString &msg)
         return;
     t_inLog = true;
     {
-        const QString version = Model::getInstance().appVersion;
         QMutexLocker lock(&m_mutex);
         if (file.isEmpty())
             init();
         QFile f(file);
         if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            f.write(formatLine(version, QDateTime::currentDateTime(), msg).toUtf8());
+            f.write(formatLine(m_appVersion, QDateTime::currentDateTime(), msg).toUtf8());
             f.close();
             cutIfTooLarge();
         }
@@ -100,77 +99,5 @@ void Logger::cutIfTooLarge()
 
 void Logger::upload()
 {
-    Model &model = Model::getInstance();
-    const QString editor = model.users->inRange(model.userSelected)
-                               ? Xml::attr(model.users->at(model.userSelected).node(), "username")
-                               : QString();
-    log(QStringLiteral("Upload Logfile. Customer:") + model.customer + QStringLiteral(" User:") + model.user +
-        QStringLiteral(" Editor:") + editor + QStringLiteral(" Device:") +
-        (model.deviceId.isNull() ? QStringLiteral("null") : model.deviceId) + QStringLiteral(" OS:") +
-        Runtime::osText() + QStringLiteral(" Runtime:") + Runtime::runtimeText());
-
-    // The previous upload's popup is off the screen by now (it is modal until its OK is pressed).
-    if (m_popup)
-        m_popup->deleteLater();
-    m_popup = new ServicePopup(); // owned here until the next upload
-    QPointer<ServicePopup> popup = m_popup;
-    auto showFailure = [popup] {
-        if (popup)
-            popup->showError(Model::getInstance().text(QStringLiteral("error")),
-                             Model::getInstance().text(QStringLiteral("connectionError")) +
-                                 QStringLiteral(" (fileIOError)"));
-    };
-
-    QString base = DeploymentSettings::getInstance().bootstrapServer();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    if (base.isEmpty()) {
-        log(QStringLiteral("Logger: upload: no bootstrap server address is configured"));
-        showFailure();
-        return;
-    }
-    // Logging goes on during the upload, so the request sends a copy taken now.
-    auto snapshot = std::make_unique<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-log-XXXXXX")));
-    QFile source(file);
-    bool copied = false;
-    if (source.open(QIODevice::ReadOnly) && snapshot->open()) {
-        const QByteArray bytes = source.readAll();
-        copied = snapshot->write(bytes) == bytes.size() && snapshot->flush();
-        snapshot->close();
-    }
-    if (!copied) {
-        log(QStringLiteral("Logger: upload: the log file cannot be read"));
-        if (popup)
-            popup->showError(model.text(QStringLiteral("error")), QStringLiteral("file not found"));
-        return;
-    }
-
-    HttpRequest *request = HttpRequest::postMultipart(
-        base + UPLOAD_PATH,
-        {{QStringLiteral("customer"), model.customer}, {QStringLiteral("user"), model.user}},
-        {snapshot->fileName(), FILE_NAME});
-    snapshot.release()->setParent(request); // removed with the request
-    connect(request, &HttpRequest::progress, this, [popup](qint64 sent, qint64 total) {
-        if (popup && total > 0)
-            popup->showNums(QString::number(qRound(100.0 * double(sent) / double(total))) + u'%');
-    });
-    connect(request, &HttpRequest::succeeded, this, [this, popup, showFailure](const QByteArray &reply) {
-        if (XmlElement::parse(reply).isNull()) {
-            log(QStringLiteral("Logger: upload: the reply is no XML document"));
-            showFailure();
-            return;
-        }
-        if (popup)
-            popup->showMsgConfirm(Model::getInstance().text(QStringLiteral("sendLogPopupHeadlineDone")),
-                                  Model::getInstance().text(QStringLiteral("sendLogPopupSublineDone")));
-    });
-    connect(request, &HttpRequest::failed, this, [this, showFailure, request](const QString &error) {
-        log(QStringLiteral("Logger: uploadError: ") + error + QStringLiteral(" url:") +
-            request->loggableUrl());
-        showFailure();
-    });
-    if (popup)
-        popup->showMsg(model.text(QStringLiteral("sendLogPopupHeadline")));
-    request->start();
+    emit uploadRequested();
 }

@@ -3,14 +3,13 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-
-class ServicePopup;
 
 // The application's log: "boothwise.log" in the application storage folder, one line per entry:
 // "Boothwise <version>\t<Www Mmm d yyyy> <hh:mm:ss GMT+hhmm>\t<message>\n". When the file grows beyond
-// 500000 bytes it is cut down to its last 200000 characters. upload() sends a copy to the support script.
+// 500000 bytes it is cut down to its last 200000 characters. It sits at the foot of the layers and knows
+// nothing above them: the version is handed to it at start, and upload() only asks for the upload, which
+// LogUploader (connected at start) sends and reports.
 class Logger : public QObject
 {
     Q_OBJECT
@@ -18,7 +17,6 @@ public:
     static constexpr qint64 MAX_BYTES = 500000;
     static constexpr qsizetype KEEP_CHARS = 200000;
     static inline const QString FILE_NAME = QStringLiteral("boothwise.log");
-    static inline const QString UPLOAD_PATH = QStringLiteral("/_qro_support/get_boothwise_log.php");
 
     static Logger &getInstance();
 
@@ -26,9 +24,12 @@ public:
     void init();
     // Appends one line; reports nothing. Safe from any thread; a line logged while logging is dropped.
     void log(const QString &msg);
-    // Posts a snapshot of the log file (never the file being appended to) to the support script, showing
-    // progress and the outcome in a new ServicePopup.
+    // Sends the log file to the support script: emits uploadRequested, which the application connects to its
+    // LogUploader at start. Unconnected, nothing is sent.
     void upload();
+    // The application version every line carries; set at start.
+    void setAppVersion(const QString &version);
+    QString appVersion() const;
 
     // The log file's path; public because the backup upload sends it too.
     QString file;
@@ -38,14 +39,15 @@ public:
     // The last `keep` UTF-16 units of `text`, one fewer when the cut would split a surrogate pair; empty
     // when `keep` is 0 or less.
     static QString lastCharacters(const QString &text, qsizetype keep);
-    // The popup of the latest upload (for owners and tests).
-    ServicePopup *uploadPopup() const;
+
+signals:
+    void uploadRequested();
 
 private:
     Logger() = default;
     ~Logger() override;
     void cutIfTooLarge();
 
-    QMutex m_mutex;
-    QPointer<ServicePopup> m_popup;
+    mutable QMutex m_mutex;
+    QString m_appVersion;
 };

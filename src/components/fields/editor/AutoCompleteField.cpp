@@ -27,27 +27,12 @@ void AutoCompleteField::initialize()
     input->setSource(AutoComplete::localSource(suggestions));
     input->suggestionList()->setItemRendererFactory([] { return new BottomBorderItemRenderer(); });
     input->setSuggestionRendererStyleName(Theme::RENDERER_AUTO_COMPLETE);
-    input->setText(readValue());
-    input->setAutoCapitalize(TextInput::AutoCapitalize::Sentences);
-    input->setReturnKeyLabel(TextInput::ReturnKeyLabel::Next);
-    input->setAccessibleName(accessibleFieldName());
-    connect(input, &TextInput::changed, this, [this] {
-        writeValue(input->text());
-        validateAndUpdateLabel();
-    });
-    connect(input, &TextInput::enter, this, [this] {
-        if (this->fc)
-            this->fc->next(input);
-    });
-    if (fc)
-        fc->add(input);
+    bindTextEditor(input, fc);
 }
 
 void AutoCompleteField::update()
 {
-    if (input)
-        input->setText(readValue());
-    validateAndUpdateLabel();
+    refreshTextEditor(input);
 }
 
 int AutoCompleteField::contentHeight(int) const

@@ -6,9 +6,10 @@
 #include <cmath>
 
 // The look that check and radio rows of a form share: the box, 64 design units square, at the left, and the
-// label to its right over the rest of the width. A label lower than the box leaves the row as high as the
-// box; a taller, wrapped label makes the row as high as the label, with the box centred on it.
-template<class Base> class BoxRow : public Base
+// label to its right over the rest of the width. A label lower than the box sits 18 units from the top of a
+// row as high as the box; a taller, wrapped label starts at the top and makes the row as high as itself, with
+// the box at half the label's height less `BoxLift` units.
+template<class Base, int BoxLift> class BoxRow : public Base
 {
 public:
     using Base::Base;
@@ -27,17 +28,22 @@ public:
                      int(std::ceil(qMax(box, label.height()))));
     }
 
+    // Where box and label go in `bounds`.
+    Button::Layout placement(const QRectF &bounds) const { return layoutContent(bounds); }
+
 protected:
     Button::Layout layoutContent(const QRectF &bounds) const override
     {
         const qreal box = boxSize();
         const qreal labelLeft = bounds.left() + box + this->gap();
         const QSizeF label = this->measureLabel(qMax<qreal>(0, bounds.right() - labelLeft));
-        const qreal rowHeight = qMax(box, label.height());
+        const qreal s = Model::getInstance().SCALE;
+        const bool tall = label.height() >= box;
         Button::Layout l;
-        l.skin = QRectF(bounds.left(), bounds.top() + (rowHeight - box) / 2, box, box);
+        l.skin =
+            QRectF(bounds.left(), bounds.top() + (tall ? label.height() / 2 - BoxLift * s : 0), box, box);
         l.icon = l.skin;
-        l.label = QRectF(labelLeft, bounds.top() + (rowHeight - label.height()) / 2,
+        l.label = QRectF(labelLeft, bounds.top() + (tall ? 0 : 18 * s),
                          qMax<qreal>(0, bounds.right() - labelLeft), label.height());
         return l;
     }

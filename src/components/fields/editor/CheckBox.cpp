@@ -3,7 +3,7 @@
 #include "Model.h"
 
 CheckBox::CheckBox(const XmlElement &data, std::function<void()> callback, QWidget *parent)
-    : BoxRow<Check>(Xml::nameText(data.node(), Model::getInstance().lang), parent), data(data),
+    : BoxRow<Check, 34>(Xml::nameText(data.node(), Model::getInstance().lang), parent), data(data),
       callback(std::move(callback)), model(&Model::getInstance())
 {
     setSelected(Xml::childText(data.node(), "value") == QLatin1String("true"));

@@ -10,7 +10,7 @@ class Model;
 
 // A check row of a form's checkbox group: edits its option element's `value` ("true" or "false") and then
 // calls the owning field back.
-class CheckBox : public BoxRow<Check>
+class CheckBox : public BoxRow<Check, 34>
 {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "components/fields/editor/FocusController.h"
 #include "kit/Kit.h"
+#include "kit/TextEditorBase.h"
 #include "utils/XmlUtil.h"
 #include "utils/validators/ValidatorResult.h"
 #include "utils/validators/ValidatorTarget.h"
@@ -68,6 +70,33 @@ protected:
     void writeValue(const QString &value);
     QString readValue() const;
     int captionHeight(int width) const;
+    // How a field's text input (a line, a block or an auto-complete input) works on the element: it starts
+    // with `value`, writes every change back at once and re-validates, and its return key walks the focus
+    // chain.
+    template<class Editor> void bindTextEditor(Editor *editor, FocusController *fc)
+    {
+        editor->setText(readValue());
+        editor->setAutoCapitalize(TextEditorBase::AutoCapitalize::Sentences);
+        editor->setReturnKeyLabel(TextEditorBase::ReturnKeyLabel::Next);
+        editor->setAccessibleName(accessibleFieldName());
+        connect(editor, &TextEditorBase::changed, this, [this, editor] {
+            writeValue(editor->text());
+            validateAndUpdateLabel();
+        });
+        connect(editor, &TextEditorBase::enter, this, [editor, fc] {
+            if (fc)
+                fc->next(editor);
+        });
+        if (fc)
+            fc->add(editor);
+    }
+    // Shows the element's `value` again and re-validates.
+    template<class Editor> void refreshTextEditor(Editor *editor)
+    {
+        if (editor)
+            editor->setText(readValue());
+        validateAndUpdateLabel();
+    }
 
     XmlElement data;
     bool hasLabel = false;

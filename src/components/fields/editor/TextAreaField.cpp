@@ -17,29 +17,14 @@ void TextAreaField::initialize()
     // Decided once: a height that is no number counts as 0 and takes the default.
     const double h = Xml::childText(data.node(), "height").trimmed().toDouble();
     m_areaHeight = int((h != 0 && std::isfinite(h) ? h : DEFAULT_HEIGHT) * model->SCALE);
-    area = new TextArea(this);
-    area->setText(readValue());
-    area->setAutoCapitalize(TextArea::AutoCapitalize::Sentences);
-    area->setReturnKeyLabel(TextArea::ReturnKeyLabel::Next);
     FormField::initialize();
-    area->setAccessibleName(accessibleFieldName());
-    connect(area, &TextArea::changed, this, [this] {
-        writeValue(area->text());
-        validateAndUpdateLabel();
-    });
-    connect(area, &TextArea::enter, this, [this] {
-        if (this->fc)
-            this->fc->next(area);
-    });
-    if (fc)
-        fc->add(area);
+    area = new TextArea(this);
+    bindTextEditor(area, fc);
 }
 
 void TextAreaField::update()
 {
-    if (area)
-        area->setText(readValue());
-    validateAndUpdateLabel();
+    refreshTextEditor(area);
 }
 
 int TextAreaField::contentHeight(int width) const

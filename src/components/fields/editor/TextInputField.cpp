@@ -1,6 +1,5 @@
 #include "components/fields/editor/TextInputField.h"
 
-#include "components/fields/editor/FocusController.h"
 #include "kit/TextInput.h"
 
 TextInputField::TextInputField(const XmlElement &data, ValidatorLookup getValidatorByFieldID,
@@ -11,29 +10,14 @@ TextInputField::TextInputField(const XmlElement &data, ValidatorLookup getValida
 
 void TextInputField::initialize()
 {
-    input = new TextInput(this);
-    input->setText(readValue());
-    input->setAutoCapitalize(TextInput::AutoCapitalize::Sentences);
-    input->setReturnKeyLabel(TextInput::ReturnKeyLabel::Next);
     FormField::initialize();
-    input->setAccessibleName(accessibleFieldName());
-    connect(input, &TextInput::changed, this, [this] {
-        writeValue(input->text());
-        validateAndUpdateLabel();
-    });
-    connect(input, &TextInput::enter, this, [this] {
-        if (this->fc)
-            this->fc->next(input);
-    });
-    if (fc)
-        fc->add(input);
+    input = new TextInput(this);
+    bindTextEditor(input, fc);
 }
 
 void TextInputField::update()
 {
-    if (input)
-        input->setText(readValue());
-    validateAndUpdateLabel();
+    refreshTextEditor(input);
 }
 
 int TextInputField::contentHeight(int width) const
