@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -230,41 +231,52 @@ int main(int argc, char **argv)
                             "</id><create_sql>" + xmlEscape(createSql(t)) + "</create_sql></result>");
         data.push_back(dataReply(t));
     }
-    // One request per connection: read the request head, answer, close.
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
-                // The head may come in pieces; keep what arrived on the socket.
-                const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-                socket->setProperty("head", head);
-                if (!head.contains("\r\n\r\n"))
-                    return;
-                const QByteArray target = head.split(' ').value(1);
-                const QUrlQuery query(QUrl::fromEncoded(target).query());
-                const QString action = query.queryItemValue(QStringLiteral("action"));
-                const int table = query.queryItemValue(QStringLiteral("table_id")).toInt();
-                std::string body;
-                if (action == QLatin1String("getlist")) {
-                    body = "<result><db_tables>";
-                    for (int t = 1; t <= TABLES; ++t)
-                        body += "<db_table><id>" + std::to_string(t) + "</id></db_table>";
-                    body += "</db_tables></result>";
-                } else if (table >= 1 && table <= TABLES) {
-                    body = action == QLatin1String("getcreations") ? creations[size_t(table - 1)]
-                                                                   : data[size_t(table - 1)];
+    // The server runs on a thread of its own, as a real one would: its work is not the app's. One request
+    // per connection: read the request head, answer, close.
+    QThread serverThread;
+    serverThread.start();
+    auto *server = new QTcpServer();
+    server->moveToThread(&serverThread);
+    int port = 0;
+    QMetaObject::invokeMethod(
+        server,
+        [&, server] {
+            server->listen(QHostAddress::LocalHost);
+            port = server->serverPort();
+            QObject::connect(server, &QTcpServer::newConnection, server, [&, server] {
+                while (QTcpSocket *socket = server->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                        // The head may come in pieces; keep what arrived on the socket.
+                        const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+                        socket->setProperty("head", head);
+                        if (!head.contains("\r\n\r\n"))
+                            return;
+                        const QByteArray target = head.split(' ').value(1);
+                        const QUrlQuery query(QUrl::fromEncoded(target).query());
+                        const QString action = query.queryItemValue(QStringLiteral("action"));
+                        const int table = query.queryItemValue(QStringLiteral("table_id")).toInt();
+                        std::string body;
+                        if (action == QLatin1String("getlist")) {
+                            body = "<result><db_tables>";
+                            for (int t = 1; t <= TABLES; ++t)
+                                body += "<db_table><id>" + std::to_string(t) + "</id></db_table>";
+                            body += "</db_tables></result>";
+                        } else if (table >= 1 && table <= TABLES) {
+                            body = action == QLatin1String("getcreations") ? creations[size_t(table - 1)]
+                                                                           : data[size_t(table - 1)];
+                        }
+                        const QByteArray status = body.empty() ? "400 Bad Request" : "200 OK";
+                        socket->write(
+                            "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nConnection: close\r\n" +
+                            "Content-Length: " + QByteArray::number(qint64(body.size())) + "\r\n\r\n");
+                        socket->write(body.data(), qint64(body.size()));
+                        socket->disconnectFromHost();
+                    });
                 }
-                const QByteArray status = body.empty() ? "400 Bad Request" : "200 OK";
-                socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nConnection: close\r\n" +
-                              "Content-Length: " + QByteArray::number(qint64(body.size())) + "\r\n\r\n");
-                socket->write(body.data(), qint64(body.size()));
-                socket->disconnectFromHost();
             });
-        }
-    });
-    const int port = server.serverPort();
+        },
+        Qt::BlockingQueuedConnection);
 
     Model &model = Model::getInstance();
     model.serverURL = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -341,7 +353,10 @@ int main(int argc, char **argv)
         ratios << floor / update;
         statements << statement;
     }
-    server.close();
+    QMetaObject::invokeMethod(
+        server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
 
     const double rows = double(TABLES) * ROWS_PER_TABLE;
     const double update = Bench::median(updates);
