@@ -1,19 +1,23 @@
 // Mirrors 200 content files of 1 MB from the stand-in server with ContentController and compares the
-// throughput with curl fetching the same files from the same server in one run (one process, one connection).
+// throughput with curl doing the same work against the same server in the same run: the catalogue request,
+// then every file to disk, in one process over one connection.
 //
 //   bench_mirror [rounds]      (default 3; the best round of each side counts)
 //
-// Prints both throughputs and their ratio (app / curl). The app's time runs from getContent until the last
-// file's record is stored; the whole update (catalogue, the 0.5 s pause before the assets, the final popup)
-// is printed beside it.
+// The app's time runs from getContent until the update has ended: the files durably in place, their
+// records stored, the final popup shown. The 0.5 s pause before the asset loading is set to 0 (it measures
+// the clock, not the mirror). Prints both throughputs and their ratio (app / curl).
 #include "BenchUtil.h"
 #include "Model.h"
 #include "controller/ContentController.h"
 #include "controller/StorageController.h"
+#include "kit/PopUpManager.h"
+#include "platform/Http.h"
 #include "platform/MemoryProtectedStorage.h"
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 #include "utils/Digest.h"
+#include "utils/EscapeUtil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <unistd.h>
 
@@ -71,11 +76,24 @@ bool makeData(const QString &dir, QStringList *names)
     return catalogue.open(QIODevice::WriteOnly) && catalogue.write(xml) == xml.size();
 }
 
+// The catalogue request of the app, with the same variables.
+QString catalogueUrl()
+{
+    const Model &m = Model::getInstance();
+    return Http::urlWithQuery(m.serverURL + ContentController::CONTENTS_PATH,
+                              {{QStringLiteral("user"), EscapeUtil::escape(m.user)},
+                               {QStringLiteral("pw"), EscapeUtil::escape(m.password)},
+                               {QStringLiteral("version"), m.appVersion}})
+        .toString(QUrl::FullyEncoded);
+}
+
 double curlRun(const QString &base, const QStringList &names, const QString &outDir)
 {
     QDir(outDir).removeRecursively();
     QDir().mkpath(outDir);
-    QStringList args{QStringLiteral("-s"), QStringLiteral("--fail")};
+    // One process: curl keeps the connection between the URLs of one command line.
+    QStringList args{QStringLiteral("-s"), QStringLiteral("--fail"), QStringLiteral("--tcp-nodelay")};
+    args << QStringLiteral("-o") << QDir(outDir).filePath(QStringLiteral("contents.xml")) << catalogueUrl();
     for (const QString &name : names)
         args << QStringLiteral("-o") << QDir(outDir).filePath(name)
              << base + QStringLiteral("/manager/dorvella/content/") + name;
@@ -92,8 +110,8 @@ double curlRun(const QString &base, const QStringList &names, const QString &out
     return seconds;
 }
 
-// Returns the seconds until the last record was stored; `whole` gets the seconds of the whole update.
-double appRun(double *whole)
+// Returns the seconds of one whole update into an empty cache.
+double appRun()
 {
     Model &m = Model::getInstance();
     ContentController &cc = ContentController::getInstance();
@@ -101,28 +119,25 @@ double appRun(double *whole)
     QDir(m.contentDirectory).removeRecursively();
     QDir().mkpath(m.contentDirectory);
 
-    QElapsedTimer clock;
-    double filesDone = -1;
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (filesDone < 0 && m.localFiles.size() == FILES)
-            filesDone = Bench::elapsedSeconds(clock);
         if (!cc.isUpdating())
             loop.quit();
     });
     ::sync();
+    QElapsedTimer clock;
     clock.start();
     cc.getContent();
     poll.start(1);
     loop.exec();
-    *whole = Bench::elapsedSeconds(clock);
+    const double seconds = Bench::elapsedSeconds(clock);
     if (cc.hadErrors || m.localFiles.size() != FILES) {
         std::fprintf(stderr, "the update failed (%lld of %d files)\n",
                      static_cast<long long>(m.localFiles.size()), FILES);
         return -1;
     }
-    return filesDone;
+    return seconds;
 }
 } // namespace
 
@@ -131,6 +146,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The status popup needs a stage, as in the app (without one every step warns).
+    QWidget stage;
+    stage.resize(1024, 768);
+    stage.show();
+    PopUpManager::setRoot(&stage);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     TestEnv::isolate();
 
@@ -154,6 +174,7 @@ int main(int argc, char **argv)
     m.serverURL = server.baseUrl();
     m.user = DemoServer::sampleUser();
     m.password = Digest::sha256HexUtf8(DemoServer::samplePassword());
+    ContentController::getInstance().loadAssetsPause = 0;
 
     const QString curlDir = QDir(TestEnv::home()).filePath(QStringLiteral("curl-out"));
     // Warm-up: the server's files in the page cache, the server's digests computed.
@@ -162,23 +183,21 @@ int main(int argc, char **argv)
 
     double bestCurl = 1e9;
     double bestApp = 1e9;
-    double bestWhole = 1e9;
     for (int r = 0; r < rounds; ++r) {
         const double c = curlRun(server.baseUrl(), names, curlDir);
-        double whole = 0;
-        const double a = appRun(&whole);
+        const double a = appRun();
         if (c < 0 || a < 0)
             return 1;
-        std::printf("round %d: curl %.3f s, app %.3f s (whole update %.3f s)\n", r + 1, c, a, whole);
+        std::printf("round %d: curl %.3f s, app %.3f s\n", r + 1, c, a);
         bestCurl = std::min(bestCurl, c);
         bestApp = std::min(bestApp, a);
-        bestWhole = std::min(bestWhole, whole);
     }
     const double megabytes = double(FILES) * FILE_SIZE / 1e6;
     std::printf("files: %d x %lld bytes\n", FILES, static_cast<long long>(FILE_SIZE));
     std::printf("curl: %.1f MB/s\n", megabytes / bestCurl);
-    std::printf("app:  %.1f MB/s (whole update %.1f MB/s)\n", megabytes / bestApp, megabytes / bestWhole);
-    std::printf("ratio app/curl: %.2f\n", bestCurl / bestApp);
+    std::printf("app:  %.1f MB/s\n", megabytes / bestApp);
+    std::printf("RESULT content_mirror_200x1MB %.1f MB/s ratio %.2f goal >= 0.8\n", megabytes / bestApp,
+                bestCurl / bestApp);
     server.stop();
     return 0;
 }

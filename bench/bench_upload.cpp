@@ -1,12 +1,14 @@
 // Times uploading 100 leads with 3 images of 300 KB each through uploadAll against the stand-in server, as a
-// ratio to posting the same bytes with curl (one process, one connection) to the same server.
-// The upload waits 0.2 s before each lead and before each image by design; the figures are given with and
-// without those pauses. Runs in a temporary HOME with QStandardPaths' test mode, so no user data is touched.
+// ratio to curl posting the same requests (one process, the connection reused, TCP_NODELAY on both ends as
+// the stand-in server sets it) to the same server.
+// The fixed 0.2 s pauses before each lead and each image are set to 0: they measure the clock, not the
+// upload. Runs in a temporary HOME with QStandardPaths' test mode, so no user data is touched.
 #include "BenchUtil.h"
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
+#include "kit/PopUpManager.h"
 #include "platform/MemoryProtectedStorage.h"
 #include "support/DemoServer.h"
 
@@ -16,13 +18,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QWidget>
 #include <cstdio>
 
 namespace {
 constexpr int LEADS = 100;
 constexpr int IMAGES = 3;
 constexpr qsizetype IMAGE_BYTES = 300 * 1024;
-constexpr double PAUSE = 0.2;
 const char *IMAGE_FIELDS[] = {"f_card", "f_foto", "f_sig"};
 
 const char *SHEET = R"(<sheet><sheetName>Bench</sheetName><cat><page><group><col>
@@ -55,6 +57,11 @@ int main(int argc, char **argv)
     Bench::IsolatedHome home;
     Bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
+    // The status popup needs a stage, as in the app (without one every step warns).
+    QWidget stage;
+    stage.resize(1024, 768);
+    stage.show();
+    PopUpManager::setRoot(&stage);
 
     // The stand-in server on a free port, stopped on every way out.
     DemoServer server;
@@ -114,6 +121,7 @@ int main(int argc, char **argv)
         }
     }
     storage.closeSelectedLead();
+    sc.uploadStepPause = 0;
 
     QElapsedTimer t;
     t.start();
@@ -123,7 +131,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the upload failed: %s\n", qPrintable(sc.popup()->subline()));
             return 1;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const double appSeconds = Bench::elapsedSeconds(t);
     if (!m.leads->isEmpty()) {
@@ -131,29 +139,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("uploadAll done in %.2f s\n", appSeconds);
-    std::fflush(stdout);
     curlConfig.chop(int(qstrlen("next\n"))); // "next" separates requests; none follows the last
     const QString configPath = QDir(curlDir).filePath(QStringLiteral("requests.conf"));
     writeFile(configPath, curlConfig);
     QProcess curl;
     t.start();
-    curl.start(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--show-error"),
-                                        QStringLiteral("--fail"), QStringLiteral("--config"), configPath});
+    // curl reuses the connection between the requests of one config file; --tcp-nodelay is its default,
+    // given here so the floor does not depend on the curl version.
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("--silent"), QStringLiteral("--show-error"), QStringLiteral("--fail"),
+                QStringLiteral("--tcp-nodelay"), QStringLiteral("--config"), configPath});
     if (!curl.waitForFinished(600000) || curl.exitCode() != 0) {
         std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
         return 1;
     }
     const double curlSeconds = Bench::elapsedSeconds(t);
 
-    const double pauses = LEADS * (1 + IMAGES) * PAUSE;
     std::printf("%d leads, %d images of %lld KB each, %.1f MB in all\n", LEADS, IMAGES,
                 (long long)(IMAGE_BYTES / 1024), bytes / 1e6);
-    std::printf("uploadAll:                 %.2f s (of which %.1f s are the fixed 0.2 s pauses)\n",
-                appSeconds, pauses);
-    std::printf("uploadAll without pauses:  %.2f s\n", appSeconds - pauses);
-    std::printf("curl, same bytes:          %.2f s\n", curlSeconds);
-    std::printf("ratio: %.1f (without pauses: %.2f)\n", appSeconds / curlSeconds,
-                (appSeconds - pauses) / curlSeconds);
+    std::printf("uploadAll (no pauses): %.3f s\n", appSeconds);
+    std::printf("curl, same requests:   %.3f s\n", curlSeconds);
+    std::printf("RESULT upload_all_100x3 %.3f s ratio %.2f goal <= 2\n", appSeconds,
+                appSeconds / curlSeconds);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "Model.h"
 #include "controller/StorageController.h"
+#include "kit/Kit.h"
 #include "kit/PopUpManager.h"
 #include "platform/BoothwiseApplication.h"
 #include "platform/Runtime.h"
@@ -25,10 +26,12 @@ Quintaro_Boothwise_v2::Quintaro_Boothwise_v2(QObject *parent) : QObject(parent)
     if (!qobject_cast<BoothwiseApplication *>(QCoreApplication::instance()))
         qWarning("Quintaro_Boothwise_v2: the application object does not log uncaught errors");
 
-    // Activate does nothing; deactivate saves the status. Connected to this entry, so they go with it.
+    // Deactivate saves the status and stops the engine; activate starts it again. Connected to this entry,
+    // so they go with it.
     Runtime &runtime = Runtime::getInstance();
     runtime.attachToApplication();
     connect(&runtime, &Runtime::deactivate, this, &Quintaro_Boothwise_v2::onDeactivate);
+    connect(&runtime, &Runtime::activate, this, &Quintaro_Boothwise_v2::onActivate);
 
     logger.init();
     // The application descriptor's version is the build's version; the log's lines carry it too.
@@ -36,7 +39,16 @@ Quintaro_Boothwise_v2::Quintaro_Boothwise_v2(QObject *parent) : QObject(parent)
     logger.setAppVersion(model.appVersion);
 }
 
-Quintaro_Boothwise_v2::~Quintaro_Boothwise_v2() = default;
+Quintaro_Boothwise_v2::~Quintaro_Boothwise_v2()
+{
+    // The window goes before this entry's connections would: its hiding on the way out must not reach the
+    // handlers of an entry half gone. Nothing stays stopped once the engine is gone.
+    Runtime &runtime = Runtime::getInstance();
+    runtime.watchWindow(nullptr);
+    runtime.disconnect(this);
+    Kit::setPaused(false);
+    m_window.reset();
+}
 
 Main *Quintaro_Boothwise_v2::main() const
 {
@@ -46,6 +58,26 @@ Main *Quintaro_Boothwise_v2::main() const
 void Quintaro_Boothwise_v2::onDeactivate()
 {
     StorageController::getInstance().saveStatusReporting();
+    // The engine stands still until the next activate: no tween, delayed call or spinner moves (input is
+    // held back by the runtime), and the window is not drawn.
+    Kit::setPaused(true);
+    // After the event that deactivated: switching updates off in the middle of the window's own hide
+    // leaves it without repaints once it is shown again.
+    if (m_window)
+        QMetaObject::invokeMethod(
+            m_window.get(),
+            [w = m_window.get()] {
+                if (!Runtime::getInstance().isActive())
+                    w->setUpdatesEnabled(false);
+            },
+            Qt::QueuedConnection);
+}
+
+void Quintaro_Boothwise_v2::onActivate()
+{
+    if (m_window)
+        m_window->setUpdatesEnabled(true);
+    Kit::setPaused(false);
 }
 
 void Quintaro_Boothwise_v2::startEngine()
@@ -68,5 +100,7 @@ void Quintaro_Boothwise_v2::startEngine()
     m_window->resize(stage);
     // The central widget follows every resize of the window, so the stage follows it too.
     m_window->show();
+    // Hiding or minimising the window deactivates the stage; a focus change to another window does not.
+    Runtime::getInstance().watchWindow(m_window->windowHandle());
     m_main->start();
 }

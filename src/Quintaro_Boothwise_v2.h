@@ -10,7 +10,8 @@ class QMainWindow;
 // The application entry, created first: it sends uncaught errors to the log (the application object's
 // event handler wrapper), saves the status when the application is deactivated, opens the log, takes the
 // version, and then starts the "engine": the main window whose central widget is Main, as large as the
-// stage. Main's start-up sequence runs once it stands in the shown window.
+// stage. Main's start-up sequence runs once it stands in the shown window. From deactivate to the next
+// activate the engine stands still (the kit's clock paused, the window not drawn).
 class Quintaro_Boothwise_v2 : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
 
 private:
     void onDeactivate();
+    void onActivate();
 
     std::unique_ptr<QMainWindow> m_window;
     QPointer<Main> m_main;

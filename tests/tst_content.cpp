@@ -3,6 +3,7 @@
 #include "controller/ContentController.h"
 #include "controller/StorageController.h"
 #include "kit/AssetStore.h"
+#include "platform/DurableCommit.h"
 #include "platform/Http.h"
 #include "platform/HttpRequest.h"
 #include "platform/Runtime.h"
@@ -545,6 +546,68 @@ private slots:
         QVERIFY(TestEnv::logText().contains(
             QStringLiteral("ContentController: getContentError: cannot write logo.png")));
         QCOMPARE(popupText(), QStringLiteral("[error]|[contentConnectionError]"));
+    }
+
+    void failedFile_whoseSyncFailsGetsNoRecord()
+    {
+        // The bytes arrived whole and with the right digest, but the disk did not confirm them: no record,
+        // and the file in place stays the old one.
+        TestEnv::writeFile(fileOf(QStringLiteral("datasheet.pdf")), "previous bytes");
+        const QMap<QString, QString> listed = catalogue();
+        DurableCommit::setFailSyncForTests(QStringLiteral("datasheet.pdf"));
+        const bool ended = runUpdate();
+        DurableCommit::setFailSyncForTests(QString());
+        QVERIFY(ended);
+
+        QVERIFY(cc.hadErrors);
+        QCOMPARE(m.localFiles.size(), listed.size() - 1);
+        for (const LocalFileRecord &r : std::as_const(m.localFiles))
+            QVERIFY(!r.url.endsWith(QLatin1String("/datasheet.pdf")));
+        verifyRecordsMatchFiles();
+        QCOMPARE(readBytes(fileOf(QStringLiteral("datasheet.pdf"))), QByteArray("previous bytes"));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(u',')));
+        QVERIFY(TestEnv::logText().contains(
+            QStringLiteral("ContentController: getContentError: cannot write datasheet.pdf: ")));
+        QCOMPARE(popupText(), QStringLiteral("[error]|[contentConnectionError]"));
+        QCOMPARE(savedRecords().toMap().keys(), m.localFiles.keys());
+
+        // With the disk well again the next update fetches it.
+        QVERIFY(runUpdate());
+        QVERIFY(!cc.hadErrors);
+        QCOMPARE(m.localFiles.keys(), listed.keys());
+        verifyRecordsMatchFiles();
+    }
+
+    void digest_mismatchInAChunkedBodyFailsOnlyThatFile()
+    {
+        // The digest is worked out piece by piece while the body arrives: one wrong byte anywhere fails it.
+        ChunkedNetwork net;
+        const QByteArray good(60000, 'g');
+        QByteArray bad = good;
+        bad[good.size() - 7] = 'b';
+        net.catalogue =
+            QStringLiteral("<result><file md5hash=\"%1\" filesize=\"60000\">https://content.example/a.bin"
+                           "</file><file md5hash=\"%2\" filesize=\"60000\">"
+                           "https://content.example/b.bin</file></result>")
+                .arg(Digest::md5Hex(good), Digest::md5Hex(good + "x"))
+                .toUtf8();
+        net.files.insert(QStringLiteral("/a.bin"), good);
+        net.files.insert(QStringLiteral("/b.bin"), bad);
+        TestEnv::writeFile(fileOf(QStringLiteral("b.bin")), "previous bytes");
+        Http::getInstance().setManager(&net);
+        m.serverURL = QStringLiteral("https://customer.example");
+        QVERIFY(runUpdate());
+        Http::getInstance().setManager(nullptr);
+
+        QVERIFY(cc.hadErrors);
+        QCOMPARE(m.localFiles.keys(), QStringList{Digest::md5Hex(good)});
+        verifyRecordsMatchFiles();
+        QCOMPARE(readBytes(fileOf(QStringLiteral("b.bin"))), QByteArray("previous bytes"));
+        QVERIFY(leftovers().isEmpty());
+        QVERIFY(
+            TestEnv::logText().contains(QStringLiteral("ContentController: getContentError: MD5 mismatch: "
+                                                       "expected %1, got %2")
+                                            .arg(Digest::md5Hex(good + "x"), Digest::md5Hex(bad))));
     }
 
     // ---- the catalogue request -------------------------------------------------------------------------

@@ -17,10 +17,44 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+
+namespace {
+// Key -> language -> text of a localisation document.
+using Texts = QMap<QString, QMap<QString, QString>>;
+
+Texts readTexts(const XmlElement &doc)
+{
+    Texts out;
+    if (doc.isNull())
+        return out;
+    for (pugi::xml_node key = doc.node().first_child(); key; key = key.next_sibling()) {
+        if (key.type() != pugi::node_element)
+            continue;
+        for (pugi::xml_node res = key.child("res"); res; res = res.next_sibling("res"))
+            out[Xml::qs(key.name())][Xml::attr(res, "lang")] = Xml::text(res);
+    }
+    return out;
+}
+
+Texts readTexts(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return readTexts(XmlElement::parse(f.readAll()));
+}
+
+// The app's built-in localisation: the keys and languages the app shows texts for.
+Texts defaultTexts()
+{
+    return readTexts(QString::fromLatin1(DEFAULT_LOCALIZATION_PATH));
+}
+} // namespace
 
 class TestEndToEnd : public QObject
 {
@@ -37,6 +71,31 @@ private slots:
         d.setServerLookupPassword(m_server.lookupPassword());
         Runtime::getInstance().setStageSize(QSize(1024, 768));
         Runtime::getInstance().setScreenDpi(132);
+    }
+
+    // The sample customer's localisation replaces the app's own after a login, and the app has no fallback:
+    // a key or a language missing from it would be an empty text on the screens.
+    void sampleLocalization_hasEveryBuiltInKeyInEveryLanguage()
+    {
+        const Texts builtIn = defaultTexts();
+        QVERIFY(builtIn.size() > 100);
+        const QString path = QDir(m_server.dataDir()).filePath(QStringLiteral("config/localization.xml"));
+        const Texts sample = readTexts(path);
+        QVERIFY2(!sample.isEmpty(), qPrintable(path));
+        QStringList missing;
+        int own = 0;
+        for (auto key = builtIn.cbegin(); key != builtIn.cend(); ++key) {
+            for (auto lang = key->cbegin(); lang != key->cend(); ++lang) {
+                const QString text = sample.value(key.key()).value(lang.key());
+                if (text.isEmpty())
+                    missing << key.key() + u'/' + lang.key();
+                else if (text != lang.value())
+                    ++own;
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        // Some texts are the sample's own, so that the replacement can be seen.
+        QVERIFY(own > 0);
     }
 
     void firstLogin_reachesMainShellWithContentAndDatabase()
@@ -64,6 +123,31 @@ private slots:
         QVERIFY(m.sheets->size() >= 3);
         QVERIFY(!m.layout.isEmpty());
         QCOMPARE(m.customer, DemoServer::sampleCustomer());
+
+        // The customer's localisation is in use: the texts come from it, in every language, and those that
+        // read differently from the built-in ones show the customer's wording.
+        {
+            const Texts sample =
+                readTexts(QDir(m_server.dataDir()).filePath(QStringLiteral("config/localization.xml")));
+            const Texts builtIn = defaultTexts();
+            const QString shown = m.lang;
+            QVERIFY(!sample.isEmpty());
+            for (const char *key :
+                 {"home", "settings", "upload", "minutes", "leads", "configSuccessHeadline"})
+                QCOMPARE(m.text(QString::fromLatin1(key)),
+                         sample.value(QString::fromLatin1(key)).value(shown));
+            QVERIFY(m.text(QStringLiteral("leads")) != builtIn.value(QStringLiteral("leads")).value(shown));
+            QStringList empty;
+            for (auto key = builtIn.cbegin(); key != builtIn.cend(); ++key) {
+                for (auto lang = key->cbegin(); lang != key->cend(); ++lang) {
+                    m.lang = lang.key();
+                    if (m.text(key.key()).isEmpty())
+                        empty << key.key() + u'/' + lang.key();
+                }
+            }
+            m.lang = shown;
+            QVERIFY2(empty.isEmpty(), qPrintable(empty.join(u' ')));
+        }
 
         // Every catalogue file is cached under its record, in the content folder.
         QVERIFY(!m.localFiles.isEmpty());

@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "Theme.h"
+#include "kit/KitClock.h"
 #include "kit/TextureAtlas.h"
 
 #include <QPainter>
@@ -26,6 +27,13 @@ LoadingAnimation::LoadingAnimation(QWidget *parent) : KitWidget(parent), m_frame
     m_frames->setInterval(FRAME_INTERVAL_MS);
     m_frames->setTimerType(Qt::PreciseTimer);
     connect(m_frames, &QTimer::timeout, this, &LoadingAnimation::frame);
+    // While the kit's clock is paused the spinner stands still; it turns on from the same angle after.
+    connect(&KitClock::getInstance(), &KitClock::pausedChanged, this, [this](bool paused) {
+        if (paused)
+            m_frames->stop();
+        else if (isVisible())
+            m_frames->start();
+    });
     const int side = int(std::ceil(PICTURE_SIZE * m_scale));
     resize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -67,8 +75,9 @@ QSize LoadingAnimation::sizeHint() const
 void LoadingAnimation::showEvent(QShowEvent *event)
 {
     KitWidget::showEvent(event);
-    // On the stage: turn on from the angle where it last stood.
-    m_frames->start();
+    // On the stage: turn on from the angle where it last stood (once the kit's clock runs).
+    if (!KitClock::getInstance().isPaused())
+        m_frames->start();
 }
 
 void LoadingAnimation::hideEvent(QHideEvent *event)
@@ -79,7 +88,7 @@ void LoadingAnimation::hideEvent(QHideEvent *event)
 
 void LoadingAnimation::frame()
 {
-    if (!isVisible()) {
+    if (!isVisible() || KitClock::getInstance().isPaused()) {
         m_frames->stop();
         return;
     }

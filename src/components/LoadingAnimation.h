@@ -9,7 +9,8 @@ class QTimer;
 
 // The spinner: the atlas texture "loading-ani", 64 x SCALE square, tinted with the theme's COLOR_EDITOR_ICON
 // (read when the spinner is created) at alpha 0.5. It turns by 0.1 radian on every displayed frame while it
-// is on the stage (shown in a visible window) and stands still off it, keeping its angle.
+// is on the stage (shown in a visible window) and stands still off it, keeping its angle; it also stands
+// still while the kit's clock is paused.
 //
 // The picture turns about its centre, the spinner's origin. A widget cannot draw outside its rectangle, so
 // the widget is as large as the picture and its centre is the origin: place it with setOrigin(). Layouts

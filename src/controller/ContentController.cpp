@@ -7,6 +7,7 @@
 #include "kit/AssetStore.h"
 #include "kit/Tween.h"
 #include "platform/AtomicFile.h"
+#include "platform/DurableCommit.h"
 #include "platform/Http.h"
 #include "platform/HttpRequest.h"
 #include "platform/Runtime.h"
@@ -14,7 +15,6 @@
 #include "utils/FileNames.h"
 #include "utils/Logger.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,17 +23,17 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 
 namespace {
-// One download runs at a time, so one hidden name for the file in transit is enough; it matches the
-// pattern of AtomicFile's temporary files, so a crash leftover is swept by removeLeftovers().
-const QString PART_FILE_NAME = QStringLiteral(".~download.tmp-part");
+// The hidden name of a file in transit, by its place in the download list; it matches the pattern of
+// AtomicFile's temporary files, so a crash leftover is swept by removeLeftovers().
+QString partFileName(int index)
+{
+    return QStringLiteral(".~download-%1.tmp-part").arg(index);
+}
 
 void log(const QString &msg)
 {
@@ -188,7 +188,8 @@ void ContentController::startUpdate()
     if (!ServiceController::mayCarryCredentials(QUrl(target))) {
         if (m_popup)
             m_popup->showMsg(localized("contentsLoading"));
-        getContentError(QStringLiteral("credentials are sent over https only: ") + Http::loggableUrl(QUrl(target)));
+        getContentError(QStringLiteral("credentials are sent over https only: ") +
+                        Http::loggableUrl(QUrl(target)));
         return;
     }
     auto *request = HttpRequest::get(target, vars, this);
@@ -334,6 +335,12 @@ void ContentController::processDownloadList()
 {
     if (m_request)
         m_request->abort();
+    m_downloaded.clear();
+    m_writing = 0;
+    m_loaderDone = false;
+    if (m_commit)
+        m_commit->deleteLater();
+    m_commit = new DurableCommit(this);
     m_bytesTotal = 0;
     m_bytesLoaded = 0;
     m_downloadIndex = 0;
@@ -370,14 +377,33 @@ void ContentController::addFileToLoader()
             continue;
         }
         // Desktop systems have no exclude-from-backup flag for files; nothing to mark here.
-        const QString partPath = QDir(folder).filePath(PART_FILE_NAME);
-        auto *request = HttpRequest::download(entry.url, partPath, this);
+        const QString partPath = QDir(folder).filePath(partFileName(m_downloadIndex));
+        auto *request = HttpRequest::downloadPart(entry.url, partPath, this);
+        auto received = std::make_shared<bool>(false);
         connect(request, &HttpRequest::progress, this,
                 [this](qint64 done, qint64) { progressHandler(done); });
-        connect(request, &HttpRequest::succeeded, this,
-                [this, entry, partPath](const QByteArray &) { contentChildComplete(entry, partPath); });
-        connect(request, &HttpRequest::failed, this,
-                [this, address](const QString &error) { fileFailed(withAddress(error, address)); });
+        // One connection, one file at a time on it; the next one starts once this body is in, while the
+        // writer still finishes this file.
+        connect(request, &HttpRequest::bodyReceived, this, [this, request, received] {
+            *received = true;
+            ++m_writing;
+            m_bytesLoaded += request->bodySize();
+            ++m_downloadIndex;
+            addFileToLoader();
+        });
+        connect(request, &HttpRequest::succeeded, this, [this, entry, partPath, request](const QByteArray &) {
+            --m_writing;
+            contentChildComplete(entry, partPath, request->bodyDigest());
+        });
+        connect(request, &HttpRequest::failed, this, [this, address, received](const QString &error) {
+            if (!*received) {
+                fileFailed(withAddress(error, address));
+                return;
+            }
+            --m_writing;
+            reportFileFailure(withAddress(error, address));
+            commitWhenWritten();
+        });
         m_request = request;
         request->start();
         return;
@@ -407,54 +433,48 @@ void ContentController::progressHandler(qint64 bytesOfCurrent)
         m_popup->showNums(percentText(fraction));
 }
 
-void ContentController::contentChildComplete(const FileEntry &entry, const QString &partPath)
+void ContentController::contentChildComplete(const FileEntry &entry, const QString &partPath,
+                                             const QString &digest)
 {
-    const QString name = fileNameOfUrl(entry.url);
     const QString address = Http::loggableUrl(QUrl(entry.url));
-    QFile part(partPath);
-    if (!part.open(QIODevice::ReadOnly)) {
-        fileFailed(QStringLiteral("cannot read the downloaded file ") + name + QStringLiteral(": ") +
-                   part.errorString());
-        return;
-    }
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(&part);
-    const qint64 size = part.size();
-    part.close();
-    const QString digest = QString::fromLatin1(md5.result().toHex());
     if (digest.compare(entry.md5hash, Qt::CaseInsensitive) != 0) {
         QFile::remove(partPath);
-        fileFailed(QStringLiteral("MD5 mismatch: expected ") + entry.md5hash + QStringLiteral(", got ") +
-                   digest + QStringLiteral(" (") + address + u')');
-        return;
+        reportFileFailure(QStringLiteral("MD5 mismatch: expected ") + entry.md5hash +
+                          QStringLiteral(", got ") + digest + QStringLiteral(" (") + address + u')');
+    } else {
+        // Put in place, with its record, by the one commit after the last download; its fsync may run now.
+        m_downloaded.append(Downloaded{entry, partPath});
+        if (m_commit)
+            m_commit->syncAhead(partPath);
     }
+    commitWhenWritten();
+}
 
-    // The rename replaces a file of that name in one step; on failure the previous file stays.
-    const QFileInfo target(QDir(Model::getInstance().contentDirectory).filePath(name));
-    if (std::rename(QFile::encodeName(partPath).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partPath);
-        fileFailed(QStringLiteral("cannot write ") + name + QStringLiteral(": ") + why);
-        return;
-    }
-
-    const QString fileUrl = QUrl::fromLocalFile(target.absoluteFilePath()).toString();
-    LocalFileRecord record;
-    record.nativePath = QDir::toNativeSeparators(target.absoluteFilePath());
-    record.path = QUrl::fromLocalFile(record.nativePath).toString();
-    record.url = fileUrl;
-    record.asset_name = entry.assetName;
-    record.load_asset = entry.loadAsset;
+void ContentController::storeRecords(const QStringList &errors)
+{
     Model &m = Model::getInstance();
-    m.localFiles.insert(entry.md5hash, record);
-
-    m_bytesLoaded += size;
-    if (entry.loadAsset == u"true" && m.assets)
-        m.assets->enqueue(entry.assetName, QUrl(fileUrl));
-
-    ++m_downloadIndex;
-    addFileToLoader();
+    const QDir folder(m.contentDirectory);
+    for (qsizetype i = 0; i < m_downloaded.size(); ++i) {
+        const FileEntry &entry = m_downloaded.at(i).entry;
+        const QString name = fileNameOfUrl(entry.url);
+        if (!errors.value(i).isEmpty()) {
+            reportFileFailure(QStringLiteral("cannot write ") + name + QStringLiteral(": ") + errors.at(i));
+            continue;
+        }
+        const QString path = QFileInfo(folder.filePath(name)).absoluteFilePath();
+        const QString fileUrl = QUrl::fromLocalFile(path).toString();
+        LocalFileRecord record;
+        record.nativePath = QDir::toNativeSeparators(path);
+        record.path = QUrl::fromLocalFile(record.nativePath).toString();
+        record.url = fileUrl;
+        record.asset_name = entry.assetName;
+        record.load_asset = entry.loadAsset;
+        m.localFiles.insert(entry.md5hash, record);
+        if (entry.loadAsset == u"true" && m.assets)
+            m.assets->enqueue(entry.assetName, QUrl(fileUrl));
+    }
+    m_downloaded.clear();
+    Tween::delayedCall(this, loadAssetsPause, [this] { loadAssets([this] { contentComplete(); }); });
 }
 
 void ContentController::reportFileFailure(const QString &error)
@@ -474,7 +494,31 @@ void ContentController::fileFailed(const QString &error)
 void ContentController::loaderComplete()
 {
     m_request = nullptr;
-    Tween::delayedCall(this, loadAssetsPause, [this] { loadAssets([this] { contentComplete(); }); });
+    m_loaderDone = true;
+    commitWhenWritten();
+}
+
+void ContentController::commitWhenWritten()
+{
+    if (!m_loaderDone || m_writing > 0)
+        return;
+    m_loaderDone = false;
+    if (m_downloaded.isEmpty()) {
+        storeRecords({});
+        return;
+    }
+    const QDir folder(Model::getInstance().contentDirectory);
+    QList<DurableCommit::Move> moves;
+    for (const Downloaded &d : std::as_const(m_downloaded))
+        moves.append({d.partPath, folder.filePath(fileNameOfUrl(d.entry.url))});
+    // The files are synced and renamed off the event thread; the records follow only once they are durable.
+    DurableCommit *commit = m_commit ? m_commit.data() : new DurableCommit(this);
+    m_commit = nullptr;
+    connect(commit, &DurableCommit::finished, this, [this, commit](const QStringList &errors) {
+        commit->deleteLater();
+        storeRecords(errors);
+    });
+    commit->start(moves);
 }
 
 void ContentController::loadAssets(std::function<void()> continuation)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class DurableCommit;
 class HttpRequest;
 class ServicePopup;
 
@@ -20,8 +21,10 @@ class ServicePopup;
 // files one at a time (percent, speed and time left in the status popup), asset loading, storing the cache
 // records, then either the local database update or the end of the synchronisation chain.
 //
-// Every cached file is written through a hidden temporary file and renamed into place only when its whole
-// body arrived and its MD5 matches the catalogue's `md5hash`; its record is stored only after that.
+// Every cached file streams into a hidden temporary file, written and digested off the event thread while
+// it arrives, and is kept only when its whole body arrived and its MD5 matches the catalogue's `md5hash`.
+// Once the downloads are over, the kept files are synced, renamed into place and their folder synced, in one
+// pass; a file's record is stored only after that.
 class ContentController : public QObject
 {
     Q_OBJECT
@@ -33,7 +36,6 @@ public:
     // The catalogue request or at least one file of the current update failed; read at the end of the
     // database update.
     bool hadErrors = false;
-
     // The pause between the end of the downloads and the asset loading, in seconds; tests set it to 0.
     double loadAssetsPause = 0.5;
 
@@ -90,7 +92,10 @@ private:
     void processDownloadList();
     void addFileToLoader();
     void progressHandler(qint64 bytesOfCurrent);
-    void contentChildComplete(const FileEntry &entry, const QString &partPath);
+    void contentChildComplete(const FileEntry &entry, const QString &partPath, const QString &digest);
+    // Once the last download is over and every file written: the one durable commit, then the records.
+    void commitWhenWritten();
+    void storeRecords(const QStringList &errors);
     void fileFailed(const QString &error);
     void reportFileFailure(const QString &error);
     void loaderComplete();
@@ -103,6 +108,17 @@ private:
 
     QPointer<ServicePopup> m_popup;
     QPointer<HttpRequest> m_request;
+    // Downloaded files whose digest matched, waiting for the sync that puts them in place.
+    struct Downloaded
+    {
+        FileEntry entry;
+        QString partPath;
+    };
+    QList<Downloaded> m_downloaded;
+    QPointer<DurableCommit> m_commit;
+    // Downloads whose body is in but whose file is still being written.
+    int m_writing = 0;
+    bool m_loaderDone = false;
     QList<FileEntry> m_downloadList;
     int m_downloadIndex = 0;
     double m_bytesTotal = 0;

@@ -11,11 +11,8 @@
 #include "utils/FileNames.h"
 #include "utils/Logger.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <memory>
 
 namespace {
 void log(const QString &msg)
@@ -410,16 +407,6 @@ void ServiceController::uploadFile()
     log(QStringLiteral("ServiceController: uploadFile url:") + QUrl::fromLocalFile(path).toString() +
         QStringLiteral(" size:") + QString::number(bytes.size()) + QStringLiteral(" MD5:") + md5);
 
-    // The bytes digested are the bytes sent, whatever happens to the file meanwhile.
-    auto snapshot = std::make_unique<QTemporaryFile>(
-        QDir(QDir::tempPath()).filePath(QStringLiteral("boothwise-image-XXXXXX")));
-    if (!snapshot->open() || snapshot->write(bytes) != bytes.size() || !snapshot->flush()) {
-        fileIOError(QStringLiteral("cannot take a copy of ") + QFileInfo(path).fileName() +
-                    QStringLiteral(": ") + snapshot->errorString());
-        return;
-    }
-    snapshot->close();
-
     HttpParams form{{QStringLiteral("field_id"), Xml::childText(field, "id")},
                     {QStringLiteral("lead_id"), Xml::childText(m_run.lead.node(), "id")}};
     // The business card's OCR values, each only when it holds a text.
@@ -429,7 +416,9 @@ void ServiceController::uploadFile()
     const QString ocrDone = Xml::childText(field, "ocr_done_on_device");
     if (!ocrDone.isEmpty())
         form.append({QStringLiteral("ocr_done_on_device"), ocrDone});
-    HttpRequest::FilePart part{snapshot->fileName(), QFileInfo(path).fileName()};
+    HttpRequest::FilePart part{path, QFileInfo(path).fileName()};
+    // The bytes digested are the bytes sent, whatever happens to the file meanwhile.
+    part.data = bytes;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         part.contentType = QByteArrayLiteral("image/jpeg");
@@ -437,7 +426,6 @@ void ServiceController::uploadFile()
         part.contentType = QByteArrayLiteral("image/png");
 
     HttpRequest *request = HttpRequest::postMultipart(m.serverURL.trimmed() + IMAGE_PATH, form, part);
-    snapshot.release()->setParent(request); // removed with the request
     const QString runId = m_run.id;
     connect(request, &HttpRequest::succeeded, this, [this, runId](const QByteArray &body) {
         if (m_run.active && m_run.id == runId)

@@ -1,5 +1,7 @@
 #include "kit/Kit.h"
 
+#include "kit/KitClock.h"
+
 void StyleTarget::setStyleNames(const QStringList &names)
 {
     if (names == m_styleNames)
@@ -75,6 +77,16 @@ qreal effectiveAlpha(const QWidget *w)
     for (const QWidget *p = w; p; p = p->parentWidget())
         a *= alpha(p);
     return a;
+}
+
+void setPaused(bool paused)
+{
+    KitClock::getInstance().setPaused(paused);
+}
+
+bool isPaused()
+{
+    return KitClock::getInstance().isPaused();
 }
 
 bool watchParent(QWidget *w, QPointer<QWidget> &watched)

@@ -74,6 +74,10 @@ void setScale(double s);
 qreal effectiveAlpha(const QWidget *w);
 qreal alpha(const QWidget *w);
 void setAlpha(QWidget *w, qreal alpha);
+// Stops and resumes the kit's time (KitClock): tweens, fades, delayed calls and spinners stand still while
+// paused and go on from where they stood.
+void setPaused(bool paused);
+bool isPaused();
 // Moves `w`'s event filter from the widget in `watched` to `w`'s parent widget and keeps that in `watched`,
 // so `w` follows its parent's resizes wherever it is put. False when that parent is watched already.
 bool watchParent(QWidget *w, QPointer<QWidget> &watched);

@@ -1,6 +1,7 @@
 #include "kit/Tween.h"
 
 #include "kit/Kit.h"
+#include "kit/KitClock.h"
 
 #include <QTimer>
 #include <QVariantAnimation>
@@ -10,14 +11,30 @@ namespace {
 // Set on a tween that was stopped. A zero-duration tween never runs, so stop() alone cannot keep its
 // queued delivery from landing.
 constexpr char CANCELLED[] = "kitTweenCancelled";
+
+// A single-shot timer on the kit's clock, a child of `owner` (so it dies with it), deleted after it fired.
+void clockedCall(QObject *owner, int ms, std::function<void()> fn)
+{
+    auto *timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn = std::move(fn)]() {
+        // Off its owner first: `fn` may destroy the owner, and with it a child timer still in its signal.
+        timer->setParent(nullptr);
+        timer->deleteLater();
+        if (fn)
+            fn();
+    });
+    timer->start(ms);
+    KitClock::getInstance().follow(timer);
+}
 } // namespace
 
 namespace Tween {
 
 void delayedCall(QObject *owner, double seconds, std::function<void()> fn)
 {
-    // QTimer::singleShot with a context object drops the call when the context is destroyed.
-    QTimer::singleShot(qMax(0, int(seconds * 1000.0)), owner, std::move(fn));
+    clockedCall(owner, qMax(0, int(seconds * 1000.0)), std::move(fn));
 }
 
 QVariantAnimation *tween(QObject *owner, const QVariant &from, const QVariant &to, double seconds,
@@ -29,7 +46,7 @@ QVariantAnimation *tween(QObject *owner, const QVariant &from, const QVariant &t
     anim->setEndValue(to);
     anim->setEasingCurve(easing);
     if (seconds <= 0) {
-        QTimer::singleShot(0, anim, [anim, to, step, done]() {
+        clockedCall(anim, 0, [anim, to, step, done]() {
             if (anim->property(CANCELLED).toBool())
                 return;
             if (step)
@@ -49,6 +66,7 @@ QVariantAnimation *tween(QObject *owner, const QVariant &from, const QVariant &t
         anim->deleteLater();
     });
     anim->start();
+    KitClock::getInstance().follow(anim);
     return anim;
 }
 

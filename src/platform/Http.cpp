@@ -4,6 +4,13 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 Http &Http::getInstance()
 {
     static Http instance;
@@ -73,4 +80,38 @@ QString Http::describeError(QNetworkReply *reply)
         if (!form.isEmpty())
             text.replace(form, clean);
     return stripUrlQueries(text);
+}
+
+int Http::setLowDelayOnTcpSockets()
+{
+    int changed = 0;
+#ifdef Q_OS_LINUX
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return 0;
+    const int own = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        bool ok = false;
+        const int fd = QByteArray(entry->d_name).toInt(&ok);
+        if (!ok || fd == own)
+            continue;
+        int value = 0;
+        socklen_t length = sizeof value;
+        // Anything that is not a TCP socket (files, pipes, local sockets) fails or differs here.
+        if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &value, &length) != 0 ||
+            (value != AF_INET && value != AF_INET6))
+            continue;
+        length = sizeof value;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &value, &length) != 0 || value != SOCK_STREAM)
+            continue;
+        length = sizeof value;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) != 0 || value != 0)
+            continue;
+        const int on = 1;
+        if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0)
+            ++changed;
+    }
+    ::closedir(dir);
+#endif
+    return changed;
 }

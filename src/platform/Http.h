@@ -41,6 +41,12 @@ public:
     static QString describeError(QNetworkReply *reply);
     // Cuts the query off every "scheme://..." in `text`.
     static QString stripUrlQueries(const QString &text);
+    // Turns Nagle's algorithm off on every TCP socket of the process that has it on; returns how many.
+    // Qt's HTTP connections leave it on and offer no way to reach their sockets, so a request written as a
+    // head and then a body would wait for the server's delayed ACK (40 ms on Linux) before its body leaves.
+    // HttpRequest calls it whenever a reply starts a new connection. The only TCP sockets of this
+    // application are the network manager's.
+    static int setLowDelayOnTcpSockets();
 
 private:
     Http() = default;

@@ -1,14 +1,21 @@
 #include "platform/HttpRequest.h"
 
+#include "platform/Runtime.h"
+#include "platform/StreamingFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <memory>
 
 namespace {
+// A download holds at most this much in the reply while the file writer catches up; beyond it the network
+// manager stops reading the socket.
+constexpr qint64 READ_BUFFER_BYTES = 4 * 1024 * 1024;
+
 QByteArray quoted(const QString &s)
 {
     QByteArray b = s.toUtf8();
@@ -64,6 +71,13 @@ HttpRequest *HttpRequest::download(const QString &url, const QString &targetPath
     return r;
 }
 
+HttpRequest *HttpRequest::downloadPart(const QString &url, const QString &partPath, QObject *parent)
+{
+    auto *r = new HttpRequest(Kind::DownloadPart, QUrl(url), parent);
+    r->m_targetPath = partPath;
+    return r;
+}
+
 void HttpRequest::start()
 {
     if (m_started)
@@ -77,15 +91,31 @@ void HttpRequest::start()
     case Kind::Get:
         m_reply = nam->get(request);
         break;
-    case Kind::Download: {
-        QDir().mkpath(QFileInfo(m_targetPath).absolutePath());
-        m_target = std::make_unique<QSaveFile>(m_targetPath);
-        if (!m_target->open(QIODevice::WriteOnly)) {
-            const QString why = m_target->errorString();
-            QTimer::singleShot(0, this, [this, why] { fail(QStringLiteral("cannot write file: ") + why); });
-            return;
-        }
+    case Kind::Download:
+    case Kind::DownloadPart: {
+        const QFileInfo target(m_targetPath);
+        QDir().mkpath(target.absolutePath());
+        // A whole download goes to a hidden name beside its target first (the pattern of AtomicFile's
+        // temporary files, so a crash leftover is swept by removeLeftovers()).
+        const QString path = m_kind == Kind::DownloadPart
+                                 ? m_targetPath
+                                 : target.dir().filePath(QStringLiteral(".~") + target.fileName() +
+                                                         QStringLiteral(".tmp-download"));
+        m_writer = new StreamingFileWriter(path, this);
+        connect(m_writer, &StreamingFileWriter::writeFailed, this, [this](const QString &why) {
+            if (m_done || !m_error.isEmpty())
+                return;
+            m_error = QStringLiteral("cannot write file: ") + why;
+            if (m_reply)
+                m_reply->abort();
+        });
+        connect(m_writer, &StreamingFileWriter::drained, this, [this] {
+            touch();
+            readBody(false);
+        });
+        connect(m_writer, &StreamingFileWriter::finished, this, &HttpRequest::onWriterFinished);
         m_reply = nam->get(request);
+        m_reply->setReadBufferSize(READ_BUFFER_BYTES);
         break;
     }
     case Kind::PostForm:
@@ -94,14 +124,15 @@ void HttpRequest::start()
         m_reply = nam->post(request, m_formBody);
         break;
     case Kind::PostMultipart: {
-        auto *file = new QFile(m_file.filePath);
-        if (!file->open(QIODevice::ReadOnly)) {
-            delete file;
-            QTimer::singleShot(0, this, [this] { fail(QStringLiteral("file not found")); });
-            return;
+        std::unique_ptr<QFile> file;
+        if (m_file.data.isNull()) {
+            file = std::make_unique<QFile>(m_file.filePath);
+            if (!file->open(QIODevice::ReadOnly)) {
+                QTimer::singleShot(0, this, [this] { fail(QStringLiteral("file not found")); });
+                return;
+            }
         }
         auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        file->setParent(multi);
         for (const auto &p : std::as_const(m_multipartForm)) {
             QHttpPart part;
             part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -114,7 +145,12 @@ void HttpRequest::start()
                            QByteArrayLiteral("form-data; name=") + quoted(m_file.fieldName) +
                                QByteArrayLiteral("; filename=") + quoted(m_file.fileName));
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, m_file.contentType);
-        filePart.setBodyDevice(file);
+        if (file) {
+            filePart.setBodyDevice(file.get());
+            file.release()->setParent(multi);
+        } else {
+            filePart.setBody(m_file.data);
+        }
         multi->append(filePart);
         m_reply = nam->post(request, multi);
         multi->setParent(m_reply);
@@ -133,6 +169,8 @@ void HttpRequest::start()
     else
         connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpRequest::touch);
     connect(m_reply, &QNetworkReply::finished, this, &HttpRequest::onFinished);
+    // A new connection: its socket exists now, before the request's body is written.
+    connect(m_reply, &QNetworkReply::socketStartedConnecting, this, [] { Http::setLowDelayOnTcpSockets(); });
     touch();
 }
 
@@ -141,7 +179,7 @@ void HttpRequest::abort()
     if (m_done)
         return;
     m_aborted = true;
-    if (m_reply)
+    if (m_reply && !m_reply->isFinished())
         m_reply->abort();
     else
         fail(QStringLiteral("aborted"));
@@ -156,24 +194,35 @@ void HttpRequest::touch()
 void HttpRequest::onProgress(qint64 done, qint64 total)
 {
     touch();
-    if (!m_done)
+    // Progress is only shown; while the stage stands still there is no one to show it to.
+    if (!m_done && Runtime::getInstance().isActive())
         emit progress(done, total);
 }
 
 void HttpRequest::onReadyRead()
 {
     touch();
-    if (!m_reply)
+    readBody(false);
+}
+
+void HttpRequest::readBody(bool all)
+{
+    if (!m_reply || m_done)
         return;
-    const QByteArray chunk = m_reply->readAll();
-    m_received += chunk.size();
-    if (m_kind == Kind::Download) {
-        if (m_target && m_target->write(chunk) != chunk.size()) {
-            m_error = QStringLiteral("cannot write file: ") + m_target->errorString();
-            m_reply->abort();
-        }
-    } else {
+    if (!isDownload()) {
+        const QByteArray chunk = m_reply->readAll();
+        m_received += chunk.size();
         m_body.append(chunk);
+        return;
+    }
+    // The writer digests and writes on its own thread; while it lags behind, the bytes wait in the reply
+    // (and, once its buffer is full, in the socket), so memory stays bounded. At the end everything is read.
+    while (m_writer && (all || !m_writer->isBacklogged())) {
+        const QByteArray chunk = m_reply->readAll();
+        if (chunk.isEmpty())
+            break;
+        m_received += chunk.size();
+        m_writer->append(chunk);
     }
 }
 
@@ -189,7 +238,8 @@ void HttpRequest::onFinished()
 {
     if (m_done || !m_reply)
         return;
-    onReadyRead();
+    touch();
+    readBody(true);
     m_stallTimer.stop();
     m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
@@ -212,8 +262,27 @@ void HttpRequest::onFinished()
         m_received != length.toLongLong())
         return fail(
             QStringLiteral("reply cut short: %1 of %2 bytes").arg(m_received).arg(length.toLongLong()));
-    if (m_kind == Kind::Download && m_target && !m_target->commit())
-        return fail(QStringLiteral("cannot write file: ") + m_target->errorString());
+    if (m_writer) {
+        // The body is all there; onWriterFinished() goes on once the writer has caught up.
+        m_bodySize = m_received;
+        m_writer->finish(m_kind == Kind::Download ? m_targetPath : QString());
+        emit bodyReceived();
+        return;
+    }
+    succeed();
+}
+
+void HttpRequest::onWriterFinished(bool ok, const QString &md5, qint64 size, const QString &error)
+{
+    if (m_done)
+        return;
+    if (!ok)
+        return fail(QStringLiteral("cannot write file: ") + error);
+    if (m_aborted)
+        return fail(QStringLiteral("aborted"));
+    if (size != m_bodySize)
+        return fail(QStringLiteral("cannot write file: %1 of %2 bytes written").arg(size).arg(m_bodySize));
+    m_digest = md5;
     succeed();
 }
 
@@ -224,19 +293,22 @@ void HttpRequest::fail(const QString &error)
     m_done = true;
     m_stallTimer.stop();
     m_error = error;
-    if (m_target)
-        m_target->cancelWriting();
-    m_target.reset();
-    emit failed(m_error);
-    emit finished();
-    deleteLater();
+    if (m_writer)
+        m_writer->discard();
+    // While the stage stands still the result waits; the transfer itself has run to its end.
+    Runtime::getInstance().whenActive(this, [this] {
+        emit failed(m_error);
+        emit finished();
+        deleteLater();
+    });
 }
 
 void HttpRequest::succeed()
 {
     m_done = true;
-    m_target.reset();
-    emit succeeded(m_body);
-    emit finished();
-    deleteLater();
+    Runtime::getInstance().whenActive(this, [this] {
+        emit succeeded(m_body);
+        emit finished();
+        deleteLater();
+    });
 }

@@ -9,14 +9,15 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <memory>
 
 class QNetworkReply;
-class QSaveFile;
+class StreamingFileWriter;
 
 // One HTTP request through Http's manager. Make it with a factory, connect its signals, call start().
 // Results arrive as signals on the event thread: progress() any number of times, then exactly one of
 // succeeded() or failed(), then finished(); after that the object deletes itself (deleteLater).
+// While the stage is inactive (Runtime) the transfer goes on, progress() is not sent, and the result waits
+// for the next activate.
 // A request fails when:
 //  - the transfer fails (error texts never hold the URL's query),
 //  - the server answers with HTTP status 400 or above,
@@ -34,6 +35,8 @@ public:
         QString fileName;
         QString fieldName = QStringLiteral("Filedata");
         QByteArray contentType = QByteArrayLiteral("application/octet-stream");
+        // When not null, these bytes are sent and `filePath` is not read.
+        QByteArray data = QByteArray();
     };
 
     // GET `url` with `query` appended (Http::urlWithQuery).
@@ -43,9 +46,13 @@ public:
     // multipart/form-data POST: the text variables of `form`, then the file. progress() reports bytes sent.
     static HttpRequest *postMultipart(const QString &url, const HttpParams &form, const FilePart &file,
                                       QObject *parent = nullptr);
-    // GET whose body goes into `targetPath` (parent folders made); the file is replaced only when the whole
-    // body arrived, otherwise the old file stays. succeeded() then carries an empty body.
+    // GET whose body goes into `targetPath` (parent folders made); the file is replaced, durably, only when
+    // the whole body arrived, otherwise the old file stays. succeeded() then carries an empty body.
     static HttpRequest *download(const QString &url, const QString &targetPath, QObject *parent = nullptr);
+    // GET whose body streams into `partPath`, which is left there, not yet synced, for the caller to check
+    // (bodyDigest()) and to put in place (DurableCommit); on failure it is removed. succeeded() carries an
+    // empty body.
+    static HttpRequest *downloadPart(const QString &url, const QString &partPath, QObject *parent = nullptr);
 
     ~HttpRequest() override;
 
@@ -60,11 +67,19 @@ public:
     QByteArray body() const { return m_body; }
     QString errorText() const { return m_error; }
     bool isFinished() const { return m_done; }
+    // A download's body: its size (after bodyReceived()) and its MD5 in lower-case hex, worked out off the
+    // event thread while it arrived (after succeeded()).
+    qint64 bodySize() const { return m_bodySize; }
+    QString bodyDigest() const { return m_digest; }
 
     static inline const QString STALLED_TEXT = QStringLiteral("stalled: no data moved for %1 seconds");
 
 signals:
     void progress(qint64 bytesDone, qint64 bytesTotal);
+    // A download's whole body has arrived and passed the checks above (bodySize() holds its length); the
+    // network is free for the next request while the file is still being written. succeeded() or
+    // failed() follows once it is.
+    void bodyReceived();
     void succeeded(const QByteArray &body);
     void failed(const QString &error);
     void finished();
@@ -75,7 +90,8 @@ private:
         Get,
         PostForm,
         PostMultipart,
-        Download
+        Download,
+        DownloadPart
     };
     HttpRequest(Kind kind, const QUrl &url, QObject *parent);
 
@@ -83,9 +99,12 @@ private:
     void onProgress(qint64 done, qint64 total);
     void onFinished();
     void onStalled();
+    void onWriterFinished(bool ok, const QString &md5, qint64 size, const QString &error);
     void fail(const QString &error);
     void succeed();
     void touch();
+    bool isDownload() const { return m_kind == Kind::Download || m_kind == Kind::DownloadPart; }
+    void readBody(bool all);
 
     Kind m_kind;
     QUrl m_url;
@@ -93,7 +112,9 @@ private:
     FilePart m_file;
     HttpParams m_multipartForm;
     QString m_targetPath;
-    std::unique_ptr<QSaveFile> m_target;
+    QPointer<StreamingFileWriter> m_writer;
+    QString m_digest;
+    qint64 m_bodySize = 0;
     QPointer<QNetworkReply> m_reply;
     QTimer m_stallTimer;
     QByteArray m_body;

@@ -4,6 +4,7 @@
 #include "utils/Logger.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -114,34 +115,52 @@ QString Runtime::checkDeviceLogLine(const DeviceClass &device, double dpi, QSize
            QStringLiteral(" height:") + QString::number(stage.height());
 }
 
+Runtime::ScreenDescription Runtime::describe(const QScreen *screen)
+{
+    ScreenDescription d;
+    if (!screen)
+        return d;
+    d.size = screen->size();
+    d.devicePixelRatio = screen->devicePixelRatio();
+    d.dotsPerInch = screen->physicalDotsPerInch();
+    return d;
+}
+
+Runtime::ScreenDescription Runtime::screenDescription() const
+{
+    if (m_screen)
+        return *m_screen;
+    return describe(QGuiApplication::primaryScreen());
+}
+
 QSize Runtime::stageSize() const
 {
     if (m_stage)
         return *m_stage;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize();
+    return screenDescription().size;
 }
 
 QSize Runtime::fullScreenSize() const
 {
     if (m_stage)
         return *m_stage;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() * screen->devicePixelRatio() : QSize();
+    // Logical pixels, like the density: with device pixels over a logical density the inches would grow
+    // with the device pixel ratio.
+    return screenDescription().size;
 }
 
 double Runtime::screenDpi() const
 {
     if (m_dpi)
         return *m_dpi;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->physicalDotsPerInch() : 0;
+    return screenDescription().dotsPerInch;
 }
 
 void Runtime::clearOverrides()
 {
     m_stage.reset();
     m_dpi.reset();
+    m_screen.reset();
 }
 
 QString Runtime::osText()
@@ -180,32 +199,142 @@ void Runtime::attachToApplication()
     if (!app || m_attached)
         return;
     m_attached = true;
-    m_active = app->applicationState() == Qt::ApplicationActive;
-    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        switch (state) {
-        case Qt::ApplicationActive:
-            if (!m_active) {
-                m_active = true;
-                emit activate();
-            }
-            break;
-        case Qt::ApplicationInactive:
-        case Qt::ApplicationHidden:
-            if (m_active) {
-                m_active = false;
-                emit deactivate();
-            }
-            break;
-        case Qt::ApplicationSuspended:
-            if (m_active) {
-                m_active = false;
-                emit deactivate();
-            }
-            emit suspend();
+    m_applicationState = app->applicationState();
+    m_active = isRunning(m_applicationState, m_windowVisibility);
+    connect(app, &QGuiApplication::applicationStateChanged, this, &Runtime::handleApplicationState);
+    connect(app, &QCoreApplication::aboutToQuit, this, &Runtime::exiting);
+}
+
+void Runtime::watchWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        disconnect(m_window, &QWindow::visibilityChanged, this, &Runtime::handleWindowVisibility);
+    m_window = window;
+    if (!window) {
+        handleWindowVisibility(QWindow::AutomaticVisibility);
+        return;
+    }
+    connect(window, &QWindow::visibilityChanged, this, &Runtime::handleWindowVisibility);
+    // A window that goes away leaves the application state alone in charge.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (m_window == window || !m_window)
+            handleWindowVisibility(QWindow::AutomaticVisibility);
+    });
+    handleWindowVisibility(window->visibility());
+}
+
+bool Runtime::isRunning(Qt::ApplicationState application, QWindow::Visibility window)
+{
+    if (application == Qt::ApplicationHidden || application == Qt::ApplicationSuspended)
+        return false;
+    return window != QWindow::Hidden && window != QWindow::Minimized;
+}
+
+void Runtime::handleApplicationState(Qt::ApplicationState state)
+{
+    m_applicationState = state;
+    updateActive();
+    if (state == Qt::ApplicationSuspended)
+        emit suspend();
+}
+
+void Runtime::handleWindowVisibility(QWindow::Visibility visibility)
+{
+    m_windowVisibility = visibility;
+    updateActive();
+}
+
+void Runtime::updateActive()
+{
+    const bool active = isRunning(m_applicationState, m_windowVisibility);
+    if (active == m_active)
+        return;
+    m_active = active;
+    // Input is dropped only while the stage stands still, so the filter costs nothing otherwise.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (!active && !m_filtering)
+            app->installEventFilter(this);
+        else if (active && m_filtering)
+            app->removeEventFilter(this);
+        m_filtering = !active;
+    }
+    if (active) {
+        emit activate();
+        if (!m_waiting.isEmpty() && !m_runScheduled) {
+            // After the activate handlers, as events of their own.
+            m_runScheduled = true;
+            QTimer::singleShot(0, this, &Runtime::runWaiting);
+        }
+    } else {
+        emit deactivate();
+    }
+}
+
+void Runtime::whenActive(QObject *context, std::function<void()> fn)
+{
+    if (!fn)
+        return;
+    // Only when nothing waits: a completion never overtakes one that came before it.
+    if (m_active && m_waiting.isEmpty()) {
+        fn();
+        return;
+    }
+    m_waiting.append({QPointer<QObject>(context), std::move(fn)});
+    if (m_active && !m_runScheduled) {
+        m_runScheduled = true;
+        QTimer::singleShot(0, this, &Runtime::runWaiting);
+    }
+}
+
+void Runtime::runWaiting()
+{
+    m_runScheduled = false;
+    // One per event, so that each completion is a handler of its own; a deactivate in between holds the rest.
+    while (m_active && !m_waiting.isEmpty()) {
+        Waiting w = m_waiting.takeFirst();
+        if (!w.context)
+            continue;
+        w.fn();
+        if (!m_waiting.isEmpty() && m_active && !m_runScheduled) {
+            m_runScheduled = true;
+            QTimer::singleShot(0, this, &Runtime::runWaiting);
+        }
+        return;
+    }
+}
+
+bool Runtime::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_active) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::Gesture:
+        case QEvent::NativeGesture:
+        case QEvent::ContextMenu:
+            return true;
+        default:
             break;
         }
-    });
-    connect(app, &QCoreApplication::aboutToQuit, this, &Runtime::exiting);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Runtime::setIdleMode(IdleMode mode)

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QWindow>
 #include <functional>
 #include <optional>
+
+class QScreen;
 
 // The runtime as the application sees it: stage size and screen density (overridable, so phone and
 // tablet layouts run anywhere), device class, OS and runtime texts, lifecycle notifications, idle mode and
@@ -35,6 +40,16 @@ public:
         QStringList errors;
     };
 
+    // The screen as the window system reports it. Qt gives sizes in logical pixels and the density per
+    // logical pixel (QScreen::physicalDotsPerInch); the device pixel ratio says how many device pixels
+    // each one has.
+    struct ScreenDescription
+    {
+        QSize size;
+        qreal devicePixelRatio = 1;
+        double dotsPerInch = 0;
+    };
+
     enum class IdleMode
     {
         Normal,
@@ -55,15 +70,20 @@ public:
     // height:<h>"
     static QString checkDeviceLogLine(const DeviceClass &device, double dpi, QSize stage);
 
-    // The stage: the override when set, else the primary screen's size in logical pixels.
+    // The stage: the override when set, else the screen's size in logical pixels.
     QSize stageSize() const;
     void setStageSize(QSize size) { m_stage = size; }
-    // The full screen in pixels: the stage override when set (the simulated device), else the primary
-    // screen's size in device pixels.
+    // The full screen in pixels: the stage override when set (the simulated device), else the screen's
+    // size in logical pixels, the unit of screenDpi().
     QSize fullScreenSize() const;
-    // Pixels per inch: the override when set, else QScreen::physicalDotsPerInch() (0 when unknown).
+    // Pixels per inch: the override when set, else the screen's density per logical pixel (0 when unknown).
     double screenDpi() const;
     void setScreenDpi(double dpi) { m_dpi = dpi; }
+    // The primary screen's description, or the injected one (tests describe screens they do not have).
+    ScreenDescription screenDescription() const;
+    void setScreenDescription(std::optional<ScreenDescription> screen) { m_screen = screen; }
+    static ScreenDescription describe(const QScreen *screen);
+    // Clears the stage and density overrides and the injected screen.
     void clearOverrides();
     DeviceClass deviceClass() const { return classifyDevice(stageSize(), fullScreenSize(), screenDpi()); }
 
@@ -75,6 +95,23 @@ public:
 
     // Connects the lifecycle signals to the running QGuiApplication. Call once after it exists.
     void attachToApplication();
+    // The stage's window: hiding or minimising it deactivates, showing it again activates.
+    void watchWindow(QWindow *window);
+
+    // Whether the stage runs for this application state and window visibility. It stands still while the
+    // application is hidden or suspended or the window is hidden or minimised; focus moving to another
+    // window (Qt::ApplicationInactive) does not stop it.
+    static bool isRunning(Qt::ApplicationState application, QWindow::Visibility window);
+    // Between deactivate and the next activate the stage is inactive: input to the application is dropped
+    // and the completions handed to whenActive() wait.
+    bool isActive() const { return m_active; }
+    // The lifecycle inputs; attachToApplication() and watchWindow() feed them, tests call them directly.
+    void handleApplicationState(Qt::ApplicationState state);
+    void handleWindowVisibility(QWindow::Visibility visibility);
+    // Runs `fn` now while the stage is active; otherwise after the next activate, in the order of the calls.
+    // Dropped when `context` is destroyed first. Network completions go through here, so a transfer that
+    // ends while the stage stands still is handled once it runs again.
+    void whenActive(QObject *context, std::function<void()> fn);
 
     // Keep-awake while long updates run; desktop systems have no such switch, so this only logs.
     void setIdleMode(IdleMode mode);
@@ -91,12 +128,31 @@ signals:
     void suspend();
     void exiting();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct Waiting
+    {
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+
     Runtime() = default;
+    void updateActive();
+    void runWaiting();
+
     std::optional<QSize> m_stage;
     std::optional<double> m_dpi;
+    std::optional<ScreenDescription> m_screen;
+    Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
+    QWindow::Visibility m_windowVisibility = QWindow::AutomaticVisibility;
+    QPointer<QWindow> m_window;
+    QList<Waiting> m_waiting;
+    bool m_runScheduled = false;
+    bool m_filtering = false;
     IdleMode m_idleMode = IdleMode::Normal;
     bool m_fileAccessGranted = true;
     bool m_attached = false;
-    bool m_active = false;
+    bool m_active = true;
 };

@@ -155,8 +155,10 @@ QByteArray ContentStore::catalogue(const QString &base, QString *error)
             drop.push_back(f);
             continue;
         }
-        QByteArray data;
-        bytesLocked(name, &data);
+        // The size without reading the file: a catalogue of many large files is asked for on every update.
+        const auto over = m_override.constFind(name);
+        const qint64 size = over != m_override.constEnd() ? over.value().size()
+                                                          : QFileInfo(QDir(m_dir).filePath(name)).size();
         Xml::setText(f, url(base, name));
         const QString announced =
             m_corrupt.contains(name)
@@ -166,7 +168,7 @@ QByteArray ContentStore::catalogue(const QString &base, QString *error)
         f.remove_attribute("md5hash");
         f.remove_attribute("filesize");
         f.append_attribute("md5hash").set_value(Xml::u8(announced).c_str());
-        f.append_attribute("filesize").set_value(static_cast<long long>(data.size()));
+        f.append_attribute("filesize").set_value(static_cast<long long>(size));
     }
     for (pugi::xml_node f : drop)
         f.parent().remove_child(f);

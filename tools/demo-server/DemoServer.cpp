@@ -161,6 +161,10 @@ bool DemoServer::load(QString *error)
     // Worker threads: hanging requests each hold one, and the app keeps several connections open.
     m_server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     m_server.set_keep_alive_max_count(1000);
+    // Replies go out as a head and a body write; with Nagle on, the body waits for the client's delayed ACK
+    // (40 ms a request). The option is set on the listening socket, and Linux hands it on to every
+    // accepted one.
+    m_server.set_tcp_nodelay(true);
 
     const std::string customer = CUSTOMER_PATH;
     const std::string support = SUPPORT_PATH;
