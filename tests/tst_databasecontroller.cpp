@@ -103,6 +103,8 @@ struct FakeDbServer
     // When set, the request with this action gets `failure` instead of its answer.
     QString failAction;
     FakeResponse failure;
+    // When set, a table whose stamp the request already carries gets no statements, as on a real server.
+    bool honourStamps = false;
 
     FakeResponse answer(const FakeRequest &request) const
     {
@@ -130,7 +132,9 @@ struct FakeDbServer
                            .arg(xmlText(it->id))
                            .arg(it->date)
                            .arg(it->entries);
-                for (const QString &s : it->sql)
+                const bool upToDate =
+                    honourStamps && var(url, QStringLiteral("last_update_date")).toInt() >= it->date;
+                for (const QString &s : upToDate ? QStringList() : it->sql)
                     xml += QStringLiteral("<sql>%1</sql>").arg(xmlText(s));
                 xml += QStringLiteral("</data>");
             }
@@ -521,6 +525,76 @@ private slots:
         QCOMPARE(popupText(), QStringLiteral("[configSuccessHeadline]|[configSuccessSubline]"));
         QVERIFY(model().dbReady);
         QCOMPARE(count("person"), 3);
+    }
+
+    void update_failureInLaterTable_rollsBackThatTableOnly_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<bool>("countMismatch");
+        QTest::newRow("first-statement") << 0 << false;
+        QTest::newRow("mid-table") << 250 << false;
+        QTest::newRow("last-statement") << 499 << false;
+        QTest::newRow("row-count") << -1 << true;
+    }
+
+    void update_failureInLaterTable_rollsBackThatTableOnly()
+    {
+        QFETCH(int, failAt);
+        QFETCH(bool, countMismatch);
+        server.honourStamps = true;
+        QStringList second = inserts("place", 1, 500);
+        if (failAt >= 0)
+            second[failAt] = QStringLiteral("INSERT INTO place (id, name) VALUES (9999, NULL)");
+        server.tables = {
+            {"1", "person", "CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT)", 100, 400,
+             inserts("person", 1, 400)},
+            {"2", "place", "CREATE TABLE place (id INTEGER PRIMARY KEY, name TEXT NOT NULL)", 200,
+             countMismatch ? 501 : 500, second},
+            {"3", "thing", "CREATE TABLE thing (id INTEGER PRIMARY KEY, name TEXT)", 300, 2,
+             inserts("thing", 1, 2)},
+        };
+        model().dbReady = true;
+        runUpdate();
+        QCOMPARE(dc().popup()->headline(), QStringLiteral("[error]"));
+        // The table before keeps its rows and its stamp; the failed one neither; the one after is not
+        // reached.
+        QCOMPARE(count("person"), 400);
+        QCOMPARE(count("place"), 0);
+        QCOMPARE(model().localDBTables,
+                 (QList<DBTableReference>{{"person", 1, 100, 400}, {"place", 2, 0, 0}}));
+        QVERIFY(!tableExists("thing"));
+        QCOMPARE(model().dbReady, countMismatch);
+        if (!countMismatch)
+            QVERIFY(TestEnv::logText().contains(QStringLiteral("NOT NULL constraint failed: place.name")));
+        // Nothing is left open: the next update finishes the job from the stamps it has.
+        server.tables[1].sql = inserts("place", 1, 500);
+        server.tables[1].entries = 500;
+        net->requests.clear();
+        runUpdate();
+        QCOMPARE(popupText(), QStringLiteral("[configSuccessHeadline]|[configSuccessSubline]"));
+        QCOMPARE(var(requestsWith("getdata").at(0).url(), "last_update_date"), QStringLiteral("100"));
+        QCOMPARE(var(requestsWith("getdata").at(1).url(), "last_update_date"), QStringLiteral("0"));
+        QCOMPARE(count("place"), 500);
+        QCOMPARE(count("thing"), 2);
+    }
+
+    void update_restartedWhileTableRuns_endsWithEachRowOnce()
+    {
+        server.honourStamps = true;
+        server.tables = {{"1", "person", "CREATE TABLE person (id INTEGER PRIMARY KEY, name TEXT)", 100,
+                          20000, inserts("person", 1, 20000)}};
+        openDatabase();
+        dc().getDBConfig();
+        // Started again while the table's statements run (or just after): the first run's rows are either
+        // rolled back or committed with their stamp, never applied twice.
+        QVERIFY(waitUntil([] { return dc().popup()->isProgressVisible() || !dc().isUpdating(); }));
+        QVERIFY(dc().isUpdating());
+        dc().getDBConfig();
+        QVERIFY(waitUntil([] { return !dc().isUpdating(); }));
+        QCOMPARE(popupText(), QStringLiteral("[configSuccessHeadline]|[configSuccessSubline]"));
+        QVERIFY(model().dbReady);
+        QCOMPARE(count("person"), 20000);
+        QCOMPARE(model().localDBTables, (QList<DBTableReference>{{"person", 1, 100, 20000}}));
     }
 
     // A creation statement that opens a transaction would leave the connection inside it after a

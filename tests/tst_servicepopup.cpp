@@ -20,8 +20,8 @@
 namespace {
 XmlElement localization(const QString &okText)
 {
-    return XmlElement::parse(QStringLiteral("<localization><ok><res lang=\"en-GB\">%1</res></ok></localization>")
-                                 .arg(okText));
+    return XmlElement::parse(
+        QStringLiteral("<localization><ok><res lang=\"en-GB\">%1</res></ok></localization>").arg(okText));
 }
 
 void flushDeletes()
@@ -60,6 +60,7 @@ private slots:
             PopUpManager::removePopUp(p, true);
         flushDeletes();
         Model::getInstance().writeDefaultLocalization();
+        ServicePopup::setProgressInterval(ServicePopup::PROGRESS_INTERVAL_SECONDS);
     }
 
     void cleanupTestCase()
@@ -166,13 +167,133 @@ private slots:
         QCOMPARE(popup.okButton()->label(), Model::getInstance().text(QStringLiteral("ok")));
     }
 
+    // ---- progress at most once a frame
+    // ---------------------------------------------------------------------
+
+    // Shows "0%" after a message, then "1%" to "100%" in one go.
+    static void progressBurst(ServicePopup &popup)
+    {
+        popup.showMsg(QStringLiteral("Processing"));
+        for (int i = 0; i <= 100; ++i)
+            popup.showNums(QString::number(i) + QLatin1Char('%'));
+    }
+
+    void progressBurst_showsFirstAtOnceAndLatestAfterTheFrame_data()
+    {
+        QTest::addColumn<double>("interval");
+        // Long enough that the burst surely falls inside it.
+        QTest::newRow("long-interval") << 1.0;
+        QTest::newRow("one-frame") << ServicePopup::PROGRESS_INTERVAL_SECONDS;
+    }
+
+    void progressBurst_showsFirstAtOnceAndLatestAfterTheFrame()
+    {
+        QFETCH(double, interval);
+        ServicePopup::setProgressInterval(interval);
+        ServicePopup popup;
+        progressBurst(popup);
+        QVERIFY(popup.isProgressVisible());
+        QVERIFY(!popup.isSpinnerVisible());
+        if (interval >= 1.0)
+            QCOMPARE(popup.progressText(), QStringLiteral("0%"));
+        // The final percent is shown once the interval has passed, with nothing more asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(popup.progressText(), QStringLiteral("100%"), 10000);
+        QVERIFY(popup.isShown());
+        QVERIFY(popup.isProgressVisible());
+    }
+
+    void progressHeldBack_givesWayToWhatFollows_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("showMsg") << "showMsg";
+        QTest::newRow("showError") << "showError";
+        QTest::newRow("showMsgConfirm") << "showMsgConfirm";
+        QTest::newRow("remove") << "remove";
+        QTest::newRow("remove-dispose") << "dispose";
+    }
+
+    void progressHeldBack_givesWayToWhatFollows()
+    {
+        QFETCH(QString, then);
+        ServicePopup::setProgressInterval(0.2);
+        QPointer<ServicePopup> popup = new ServicePopup();
+        progressBurst(*popup);
+        if (then == QLatin1String("showMsg"))
+            popup->showMsg(QStringLiteral("Next"));
+        else if (then == QLatin1String("showError"))
+            popup->showError(QStringLiteral("Error"), QStringLiteral("It failed"));
+        else if (then == QLatin1String("showMsgConfirm"))
+            popup->showMsgConfirm(QStringLiteral("Done"), QStringLiteral("All there"));
+        else
+            popup->remove(0, then == QLatin1String("dispose"));
+        // Past the interval and past the fade-out of the busy parts.
+        QTest::qWait(int(ServicePopup::FADE_SECONDS * 1000) + 300);
+        flushDeletes();
+        if (then == QLatin1String("dispose")) {
+            QVERIFY(!popup);
+            return;
+        }
+        QVERIFY(popup);
+        // The number held back never came through.
+        QVERIFY(popup->progressText() != QStringLiteral("100%"));
+        if (then == QLatin1String("remove")) {
+            QVERIFY(!popup->isShown());
+        } else if (then == QLatin1String("showMsg")) {
+            QVERIFY(!popup->isProgressVisible());
+            QVERIFY(popup->isSpinnerVisible());
+        } else {
+            QVERIFY(popup->hasOkButton());
+            QVERIFY(!popup->isProgressVisible());
+        }
+        delete popup.data();
+    }
+
+    void progressHeldBack_survivesShowSubline()
+    {
+        ServicePopup::setProgressInterval(0.2);
+        ServicePopup popup;
+        progressBurst(popup);
+        popup.showSubline(QStringLiteral("table 2 of 4"));
+        QTRY_COMPARE_WITH_TIMEOUT(popup.progressText(), QStringLiteral("100%"), 10000);
+        QCOMPARE(popup.subline(), QStringLiteral("table 2 of 4"));
+    }
+
+    void progressAfterAChangeOfWhatIsShown_showsAtOnce_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("showMsg") << "showMsg";
+        QTest::newRow("showError") << "showError";
+        QTest::newRow("remove") << "remove";
+    }
+
+    void progressAfterAChangeOfWhatIsShown_showsAtOnce()
+    {
+        QFETCH(QString, between);
+        ServicePopup::setProgressInterval(60);
+        ServicePopup popup;
+        popup.showNums(QStringLiteral("10%"));
+        if (between == QLatin1String("showMsg"))
+            popup.showMsg(QStringLiteral("Next table"));
+        else if (between == QLatin1String("showError"))
+            popup.showError(QStringLiteral("Error"), QStringLiteral("It failed"));
+        else
+            popup.remove();
+        popup.showNums(QStringLiteral("20%"));
+        QCOMPARE(popup.progressText(), QStringLiteral("20%"));
+        QVERIFY(popup.isShown());
+        QVERIFY(popup.isProgressVisible());
+        QVERIFY(!popup.isSpinnerVisible());
+        QVERIFY(!popup.hasOkButton());
+    }
+
     void showSubline_fadesInAndLeavesTheRest()
     {
         ServicePopup popup;
         popup.showError(QStringLiteral("Head"), QStringLiteral("First"));
         const int before = popup.height();
-        popup.showSubline(QStringLiteral("A much longer second line that has to wrap inside the popup because it "
-                                         "does not fit on one line of its width"));
+        popup.showSubline(
+            QStringLiteral("A much longer second line that has to wrap inside the popup because it "
+                           "does not fit on one line of its width"));
         QVERIFY(popup.hasOkButton());
         QCOMPARE(popup.headline(), QStringLiteral("Head"));
         QTRY_COMPARE(Kit::alpha(popup.sublineLabel()), 1.0);

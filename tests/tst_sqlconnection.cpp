@@ -1,6 +1,8 @@
 #include "platform/SqlConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -18,6 +22,17 @@ struct Outcome
     SqlConnection::Result result;
     SqlConnection::Error error;
 };
+
+// Spins a real event loop until `done` holds: QTRY_* sleeps between its looks, which makes suites of many
+// short statements crawl. The time limit only bounds a hang.
+bool waitFor(const std::function<bool()> &done, int limitMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
 
 // Runs one statement and waits for its report (no time limit of interest: the wait only bounds a hang).
 Outcome run(SqlConnection &conn, const QString &sql, const QVariant &params = {})
@@ -38,7 +53,7 @@ Outcome run(SqlConnection &conn, const QString &sql, const QVariant &params = {}
         conn.execute(sql, params.toMap(), onResult, onError);
     else
         conn.execute(sql, onResult, onError);
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(out.done, 60000); }();
+    [&] { QVERIFY(waitFor([&] { return out.done; })); }();
     return out;
 }
 
@@ -57,7 +72,50 @@ Outcome runOutside(SqlConnection &conn, const QString &sql)
             out.done = true;
             out.error = e;
         });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(out.done, 60000); }();
+    [&] { QVERIFY(waitFor([&] { return out.done; })); }();
+    return out;
+}
+
+struct BatchOutcome
+{
+    bool finished = false;
+    bool done = false;
+    QList<int> indices;
+    QList<SqlConnection::Result> results;
+    QList<QThread *> threads;
+    SqlConnection::Error error;
+    bool failed = false;
+};
+
+// Runs one batch and waits until it has ended.
+BatchOutcome runBatch(SqlConnection &conn, const QStringList &statements)
+{
+    BatchOutcome out;
+    conn.executeBatch(
+        statements,
+        [&out](int index, const SqlConnection::Result &r) {
+            out.indices << index;
+            out.results << r;
+            out.threads << QThread::currentThread();
+        },
+        [&out] {
+            out.finished = true;
+            out.done = true;
+        },
+        [&out](const SqlConnection::Error &e) {
+            out.finished = true;
+            out.failed = true;
+            out.error = e;
+        });
+    [&] { QVERIFY(waitFor([&] { return out.finished; })); }();
+    return out;
+}
+
+QStringList insertsInto(const QString &table, int from, int count)
+{
+    QStringList out;
+    for (int i = from; i < from + count; ++i)
+        out << QStringLiteral("INSERT INTO %1 (id, name) VALUES (%2, 'row %2')").arg(table).arg(i);
     return out;
 }
 
@@ -250,6 +308,237 @@ private slots:
         const Outcome rows = run(*m_conn, QStringLiteral("SELECT COUNT(*) AS n FROM t"));
         QVERIFY(rows.ok);
         QCOMPARE(rows.result.rows.first().value("n").toInt(), 0);
+    }
+
+    // ---- batches ------------------------------------------------------------------------------------------
+
+    void batch_resultsArriveInOrderBetweenEarlierAndLaterCalls()
+    {
+        // Large enough to come back in several portions.
+        const int n = 20000;
+        const QStringList statements = insertsInto(QStringLiteral("t"), 1, n)
+                                       << QStringLiteral("SELECT COUNT(*) AS n FROM t");
+        QStringList order;
+        BatchOutcome batch;
+        m_conn->execute(
+            QStringLiteral("INSERT INTO t (id, name) VALUES (0, 'before')"),
+            [&](const SqlConnection::Result &) { order << QStringLiteral("before"); },
+            [&](const SqlConnection::Error &) { order << QStringLiteral("before failed"); });
+        m_conn->executeBatch(
+            statements,
+            [&](int index, const SqlConnection::Result &r) {
+                if (batch.indices.isEmpty())
+                    order << QStringLiteral("batch");
+                batch.indices << index;
+                batch.results << r;
+                batch.threads << QThread::currentThread();
+            },
+            [&] {
+                order << QStringLiteral("done");
+                batch.done = true;
+            },
+            [&](const SqlConnection::Error &e) { order << QStringLiteral("failed: ") + e.message; });
+        int afterCount = -1;
+        m_conn->execute(
+            QStringLiteral("SELECT COUNT(*) AS n FROM t"),
+            [&](const SqlConnection::Result &r) {
+                order << QStringLiteral("after");
+                afterCount = r.rows.value(0).value(QStringLiteral("n")).toInt();
+            },
+            [&](const SqlConnection::Error &) { order << QStringLiteral("after failed"); });
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 120000);
+        QCOMPARE(order, (QStringList{"before", "batch", "done", "after"}));
+        QCOMPARE(batch.indices.size(), statements.size());
+        for (int i = 0; i < batch.indices.size(); ++i) {
+            QCOMPARE(batch.indices.at(i), i);
+            QCOMPARE(batch.results.at(i).statement, statements.at(i));
+            QCOMPARE(batch.threads.at(i), QCoreApplication::instance()->thread());
+        }
+        // Inside the batch's transaction, the count sees every row; so does a later call on the connection.
+        QCOMPARE(batch.results.last().rows.value(0).value(QStringLiteral("n")).toInt(), n + 1);
+        QCOMPARE(afterCount, n + 1);
+        // The transaction is left open for the caller to end.
+        QVERIFY(run(*m_conn, QStringLiteral("COMMIT")).ok);
+        QCOMPARE(run(*m_conn, QStringLiteral("SELECT COUNT(*) AS n FROM t"))
+                     .result.rows.first()
+                     .value("n")
+                     .toInt(),
+                 n + 1);
+    }
+
+    void batch_resultsReadAsThoseOfExecute_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("insert") << "INSERT INTO t (name) VALUES ('new')";
+        QTest::newRow("insert-or-ignore-nothing") << "INSERT OR IGNORE INTO t (id, name) VALUES (1, 'dup')";
+        QTest::newRow("update-several") << "UPDATE t SET name = 'z' WHERE id > 1";
+        QTest::newRow("delete") << "DELETE FROM t WHERE id = 2";
+        QTest::newRow("create") << "CREATE TABLE u (x)";
+        QTest::newRow("trailing-semicolon-and-blanks") << "UPDATE t SET name = 'y';  \n";
+        QTest::newRow("select") << "SELECT id, name AS \"a \"\"b\"\"\" FROM t ORDER BY id";
+        QTest::newRow("select-nothing") << "SELECT * FROM t WHERE id < 0";
+    }
+
+    void batch_resultsReadAsThoseOfExecute()
+    {
+        QFETCH(QString, sql);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(run(*m_conn, QStringLiteral("INSERT INTO t (id, name) VALUES (%1, 'r')").arg(i)).ok);
+        QVERIFY(run(*m_conn, QStringLiteral("BEGIN")).ok);
+        const Outcome single = run(*m_conn, sql);
+        QVERIFY2(single.ok, qPrintable(single.error.message));
+        QVERIFY(run(*m_conn, QStringLiteral("ROLLBACK")).ok);
+
+        const BatchOutcome batch = runBatch(*m_conn, {sql});
+        QVERIFY2(batch.done, qPrintable(batch.error.message));
+        QVERIFY(run(*m_conn, QStringLiteral("ROLLBACK")).ok);
+        QCOMPARE(batch.results.size(), 1);
+        const SqlConnection::Result &r = batch.results.first();
+        QCOMPARE(r.statement, single.result.statement);
+        QCOMPARE(r.isSelect, single.result.isSelect);
+        QCOMPARE(r.rows, single.result.rows);
+        QCOMPARE(r.rowsAffected, single.result.rowsAffected);
+        QCOMPARE(r.lastInsertId, single.result.lastInsertId);
+    }
+
+    void batch_failedStatementRollsBackTheBatchOnly_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<QString>("bad");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("first-no-such-table") << 0 << "INSERT INTO missing VALUES (1)"
+                                             << "no such table";
+        QTest::newRow("middle-duplicate-key") << 2 << "INSERT INTO t (id, name) VALUES (100, 'again')"
+                                              << "UNIQUE constraint failed";
+        QTest::newRow("middle-not-null") << 3 << "INSERT INTO strict_t (v) VALUES (NULL)"
+                                         << "NOT NULL constraint failed";
+        QTest::newRow("last-syntax") << 5 << "INSRT INTO t VALUES (1)"
+                                     << "syntax error";
+        QTest::newRow("middle-two-statements")
+            << 1 << "INSERT INTO t (name) VALUES ('a'); INSERT INTO t (name) VALUES ('b')"
+            << "multiple statements";
+    }
+
+    void batch_failedStatementRollsBackTheBatchOnly()
+    {
+        QFETCH(int, failAt);
+        QFETCH(QString, bad);
+        QFETCH(QString, why);
+        QVERIFY(run(*m_conn, QStringLiteral("CREATE TABLE strict_t (v TEXT NOT NULL)")).ok);
+        // Committed before the batch: stays.
+        QVERIFY(run(*m_conn, QStringLiteral("INSERT INTO t (id, name) VALUES (100, 'kept')")).ok);
+        QStringList statements = insertsInto(QStringLiteral("t"), 1, 5);
+        statements.insert(failAt, bad);
+        const BatchOutcome batch = runBatch(*m_conn, statements);
+        QVERIFY(batch.failed);
+        QVERIFY(!batch.done);
+        QVERIFY2(batch.error.message.contains(why), qPrintable(batch.error.message));
+        QCOMPARE(batch.error.statement, bad);
+        // The results of the statements before the failure, in order; none after it.
+        QList<int> before;
+        for (int i = 0; i < failAt; ++i)
+            before << i;
+        QCOMPARE(batch.indices, before);
+        // Rolled back: only the row from before the batch is there, and no transaction is left open.
+        const Outcome rows = run(*m_conn, QStringLiteral("SELECT id FROM t"));
+        QCOMPARE(rows.result.rows.size(), 1);
+        QCOMPARE(rows.result.rows.first().value("id").toInt(), 100);
+        QVERIFY(!run(*m_conn, QStringLiteral("COMMIT")).ok);
+        // The next batch on the connection works.
+        const BatchOutcome next = runBatch(*m_conn, insertsInto(QStringLiteral("t"), 1, 2));
+        QVERIFY2(next.done, qPrintable(next.error.message));
+        QVERIFY(run(*m_conn, QStringLiteral("COMMIT")).ok);
+    }
+
+    void batch_unsafeStatementsAreRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("fileThatMustNotAppear");
+        QTest::addColumn<QString>("why");
+        const QString auth = QStringLiteral("not authorized|authorization denied");
+        QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other"
+                                << "attached.db" << auth;
+        QTest::newRow("detach") << "DETACH DATABASE temp"
+                                << "" << auth;
+        QTest::newRow("load_extension") << "SELECT load_extension('%1')"
+                                        << "" << auth;
+        QTest::newRow("load_extension-no-rows") << "INSERT INTO t (name) VALUES (load_extension('%1'))"
+                                                << "" << auth;
+        // Refused either way: by the authorizer or because it cannot run inside the batch's transaction.
+        QTest::newRow("vacuum-into") << "VACUUM INTO '%1'"
+                                     << "copy.db" << auth + QStringLiteral("|within a transaction");
+        QTest::newRow("writable-schema") << "UPDATE sqlite_master SET sql = 'CREATE TABLE t (z)'"
+                                         << ""
+                                         << "may not be modified";
+        // The batch's transaction is its own: a statement neither ends it nor nests in it.
+        QTest::newRow("commit") << "COMMIT"
+                                << "" << auth;
+        QTest::newRow("rollback") << "ROLLBACK"
+                                  << "" << auth;
+        QTest::newRow("savepoint") << "SAVEPOINT s"
+                                   << "" << auth;
+        QTest::newRow("pragma") << "PRAGMA journal_mode = OFF"
+                                << "" << auth;
+    }
+
+    void batch_unsafeStatementsAreRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, fileThatMustNotAppear);
+        QFETCH(QString, why);
+        const QString target = m_dir.filePath(
+            fileThatMustNotAppear.isEmpty() ? QStringLiteral("libnothing.so") : fileThatMustNotAppear);
+        QFile::remove(target);
+        run(*m_conn, QStringLiteral("PRAGMA writable_schema = ON"));
+        const QString bad = sql.contains("%1") ? sql.arg(target) : sql;
+        const BatchOutcome batch =
+            runBatch(*m_conn, QStringList{QStringLiteral("INSERT INTO t (name) VALUES ('a')"), bad,
+                                          QStringLiteral("INSERT INTO t (name) VALUES ('b')")});
+        QVERIFY2(batch.failed, qPrintable(bad));
+        QVERIFY2(batch.error.message.contains(QRegularExpression(why)),
+                 qPrintable(batch.error.message + " / " + batch.error.details));
+        QCOMPARE(batch.error.statement, bad);
+        if (!fileThatMustNotAppear.isEmpty())
+            QVERIFY(!QFile::exists(target));
+        const Outcome rows = run(*m_conn, QStringLiteral("SELECT COUNT(*) AS n FROM t"));
+        QVERIFY(rows.ok);
+        QCOMPARE(rows.result.rows.first().value("n").toInt(), 0);
+    }
+
+    void batch_onClosedConnection_reportsError()
+    {
+        SqlConnection conn;
+        const BatchOutcome batch = runBatch(conn, {QStringLiteral("SELECT 1")});
+        QVERIFY(batch.failed);
+        QVERIFY(batch.results.isEmpty());
+        QVERIFY(!batch.error.message.isEmpty());
+    }
+
+    void batch_handlerThatClosesTheConnection_getsNothingMore()
+    {
+        const QStringList statements = insertsInto(QStringLiteral("t"), 1, 5000);
+        int results = 0;
+        bool ended = false;
+        QSignalSpy closed(m_conn.get(), &SqlConnection::closed);
+        m_conn->executeBatch(
+            statements,
+            [&](int, const SqlConnection::Result &) {
+                if (++results == 10)
+                    m_conn->close();
+            },
+            [&] { ended = true; }, [&](const SqlConnection::Error &) { ended = true; });
+        QVERIFY(closed.wait(120000));
+        // Let anything still queued arrive.
+        QTest::qWait(50);
+        QCOMPARE(results, 10);
+        QVERIFY(!ended);
+        // Closing with the transaction open undid it.
+        openFresh();
+        QCOMPARE(run(*m_conn, QStringLiteral("SELECT COUNT(*) AS n FROM t"))
+                     .result.rows.first()
+                     .value("n")
+                     .toInt(),
+                 0);
     }
 
     // A server's statement changes data only: no pragma, and the caller's transaction is left alone.

@@ -353,50 +353,57 @@ void DatabaseController::processTableData()
     if (m_popup)
         m_popup->showMsg(localized("dbProcessing"));
     const quint64 run = m_run;
-    QTimer::singleShot(qRound(tableDataPause * 1000), this, [this, run] {
-        if (!isCurrent(run))
-            return;
-        // The table's statements are applied together or not at all. Counted as open from here on, so that
-        // an update that ends before BEGIN reports still rolls it back (the ROLLBACK runs after it).
-        m_inTransaction = true;
-        runUpdateStatement(
-            QStringLiteral("BEGIN"), StatementSource::Own,
-            [this](const SqlConnection::Result &) { processTableDataBlock(); },
-            [this](const SqlConnection::Error &e) { errorHandler(e); });
+    QTimer::singleShot(qRound(tableDataPause * 1000), Qt::PreciseTimer, this, [this, run] {
+        if (isCurrent(run))
+            runTableData();
     });
 }
 
-void DatabaseController::processTableDataBlock()
+void DatabaseController::runTableData()
 {
-    const QString sql = Xml::text(m_currentTableData.at(size_t(m_currentTableDataIndex)));
-    runUpdateStatement(
-        sql, StatementSource::Server, [this](const SqlConnection::Result &) { processNextTableDataBlock(); },
-        [this](const SqlConnection::Error &e) { errorHandler(e); });
+    // The table's statements and its row count go to the connection as one batch, in one transaction:
+    // applied together or not at all. Counted as open from here on, so that an update that ends while the
+    // batch runs still rolls it back (the ROLLBACK runs after it).
+    QStringList statements;
+    statements.reserve(qsizetype(m_currentTableData.size()) + 1);
+    for (const pugi::xml_node &node : m_currentTableData)
+        statements << Xml::text(node);
+    const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
+    statements << QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(ref ? ref->name : QString());
+    m_inTransaction = true;
+    const quint64 run = m_run;
+    m_conn->executeBatch(
+        statements,
+        [this, run](int index, const SqlConnection::Result &r) {
+            if (!isCurrent(run))
+                return;
+            if (index < m_currentTableDataLength)
+                tableStatementDone();
+            else
+                tableDataCheckHandler(r);
+        },
+        [] {},
+        [this, run](const SqlConnection::Error &e) {
+            if (!isCurrent(run))
+                return;
+            // The batch has rolled its transaction back itself.
+            m_inTransaction = false;
+            errorHandler(e);
+        });
 }
 
-void DatabaseController::processNextTableDataBlock()
+void DatabaseController::tableStatementDone()
 {
     ++m_currentTableDataIndex;
+    // The popup shows it at most once a frame; the percent is still that of this statement.
     if (m_popup)
         m_popup->showNums(QString::number(percent(m_currentTableDataIndex, m_currentTableDataLength)) +
                           QLatin1Char('%'));
-    if (m_currentTableDataIndex < m_currentTableDataLength) {
-        processTableDataBlock();
-        return;
+    if (m_currentTableDataIndex == m_currentTableDataLength) {
+        // The row count follows; the statements are no longer needed.
+        m_currentTableData.clear();
+        m_tableDataReply = XmlElement();
     }
-    m_currentTableData.clear();
-    m_tableDataReply = XmlElement();
-    tableDataCheck();
-}
-
-void DatabaseController::tableDataCheck()
-{
-    const DBTableReference *ref = getTableReferenceByID(m_currentTableId);
-    const QString name = ref ? ref->name : QString();
-    runUpdateStatement(
-        QStringLiteral("SELECT COUNT (*) FROM ") + quoteIdentifier(name), StatementSource::Own,
-        [this](const SqlConnection::Result &r) { tableDataCheckHandler(r); },
-        [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
 
 void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &result)
@@ -417,17 +424,28 @@ void DatabaseController::tableDataCheckHandler(const SqlConnection::Result &resu
 
 void DatabaseController::commitTable()
 {
-    runUpdateStatement(
-        QStringLiteral("COMMIT"), StatementSource::Own,
-        [this](const SqlConnection::Result &) {
-            m_inTransaction = false;
-            if (DBTableReference *ref = getTableReferenceByID(m_currentTableId)) {
-                ref->date = m_pendingDate;
-                ref->entries = m_pendingEntries;
+    const quint64 run = m_run;
+    const qint32 tableId = m_currentTableId;
+    const qint32 date = m_pendingDate;
+    const qint32 entries = m_pendingEntries;
+    m_conn->execute(
+        QStringLiteral("COMMIT"),
+        [this, run, tableId, date, entries](const SqlConnection::Result &) {
+            // The rows are in the file now, so their stamp goes with them, even when the update was ended
+            // while the COMMIT ran: the next update must not apply the same statements a second time.
+            if (DBTableReference *ref = getTableReferenceByID(tableId)) {
+                ref->date = date;
+                ref->entries = entries;
             }
+            if (!isCurrent(run))
+                return;
+            m_inTransaction = false;
             updateNextTable();
         },
-        [this](const SqlConnection::Error &e) { errorHandler(e); });
+        [this, run](const SqlConnection::Error &e) {
+            if (isCurrent(run))
+                errorHandler(e);
+        });
 }
 
 void DatabaseController::updateNextTable()

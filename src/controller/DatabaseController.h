@@ -88,9 +88,9 @@ private:
     void tableCreateResult(const XmlElement &reply);
     void tableDataHandler(const XmlElement &reply);
     void processTableData();
-    void processTableDataBlock();
-    void processNextTableDataBlock();
-    void tableDataCheck();
+    // Runs the table's statements and its row count as one batch of the connection.
+    void runTableData();
+    void tableStatementDone();
     void tableDataCheckHandler(const SqlConnection::Result &result);
     void commitTable();
     void updateNextTable();

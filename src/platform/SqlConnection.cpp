@@ -2,6 +2,7 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -27,6 +28,9 @@ struct SqlConnection::Worker
 namespace {
 
 QAtomicInteger<quint64> s_connectionCounter;
+
+// A running batch sends its results back about once a frame.
+constexpr qint64 PORTION_MS = 16;
 
 int authorize(void *data, int action, const char *arg1, const char *arg2, const char *, const char *)
 {
@@ -100,18 +104,21 @@ SqlConnection::Error plainError(const QString &message, const QString &statement
     return err;
 }
 
+sqlite3 *nativeHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 // Turns on defensive mode, turns off extension loading and FTS3 tokenizer registration, and installs the
 // authorizer.
 bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        *why = QStringLiteral("The SQL driver gives no SQLite handle");
-        return false;
-    }
-    sqlite3 *native = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *native = nativeHandle(db);
     if (!native) {
-        *why = QStringLiteral("The SQLite handle is not set");
+        *why = QStringLiteral("The SQL driver gives no SQLite handle");
         return false;
     }
     int defensive = 0;
@@ -143,6 +150,122 @@ QStringList columnNames(const QSqlQuery &query)
         names << (name ? QString::fromUtf8(name) : record.fieldName(c));
     }
     return names;
+}
+
+// One statement through QtSql, with its parameters bound; the rows are read in full. `outside`: its text came
+// from outside, so the authorizer holds it to the stricter rules.
+bool runThroughQtSql(QSqlDatabase &db, SqlConnection::Worker *worker, const QString &sql,
+                     const QVariant &params, bool outside, SqlConnection::Result *result,
+                     SqlConnection::Error *err)
+{
+    result->statement = sql;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    worker->vacuumRunning = isVacuum(sql);
+    worker->outsideRunning = outside;
+    bool ok = query.prepare(sql);
+    if (ok) {
+        if (params.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &v : params.toList())
+                query.addBindValue(v);
+        } else if (params.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap named = params.toMap();
+            for (auto it = named.cbegin(); it != named.cend(); ++it)
+                query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key()
+                                                                      : QLatin1Char(':') + it.key(),
+                                it.value());
+        }
+        ok = query.exec();
+    }
+    if (ok) {
+        result->isSelect = query.isSelect();
+        if (result->isSelect) {
+            const QStringList names = columnNames(query);
+            const int columns = int(names.size());
+            while (query.next()) {
+                QVariantMap row;
+                for (int c = 0; c < columns; ++c)
+                    row.insert(names.at(c), query.value(c));
+                result->rows.append(row);
+            }
+            // A step that fails half-way through the rows is a failure of the statement.
+            if (query.lastError().isValid()) {
+                ok = false;
+                *err = makeError(query.lastError(), sql);
+            }
+        }
+        result->rowsAffected = query.numRowsAffected();
+        result->lastInsertId = query.lastInsertId();
+    } else {
+        *err = makeError(query.lastError(), sql);
+    }
+    worker->vacuumRunning = false;
+    worker->outsideRunning = false;
+    return ok;
+}
+
+enum class Direct
+{
+    Done,
+    Failed,
+    // Left to QtSql, nothing run.
+    NotRun
+};
+
+// A statement of a batch straight on SQLite's handle: QtSql's bookkeeping around each statement costs about
+// as much as SQLite's own work for a one-row INSERT. Only statements that prepare cleanly into exactly one
+// statement without rows run here; any other text (one that fails to prepare, has more after it, is empty or
+// returns rows) is left to QtSql untouched, so results and refusals read as those of execute(). The handle
+// is the hardened one: the authorizer and defensive mode apply here just the same.
+Direct runDirectly(sqlite3 *db, SqlConnection::Worker *worker, const QString &sql,
+                   SqlConnection::Result *result, SqlConnection::Error *err)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    worker->vacuumRunning = isVacuum(sql);
+    worker->outsideRunning = true;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()) + 1, &stmt, &tail);
+    bool clean = rc == SQLITE_OK && stmt && sqlite3_column_count(stmt) == 0;
+    for (const char *c = tail; clean && c && *c; ++c)
+        clean = *c == ' ' || (*c >= '\t' && *c <= '\r');
+    if (!clean) {
+        sqlite3_finalize(stmt);
+        worker->vacuumRunning = false;
+        worker->outsideRunning = false;
+        return Direct::NotRun;
+    }
+    rc = sqlite3_step(stmt);
+    const bool ok = rc == SQLITE_DONE;
+    result->statement = sql;
+    if (ok) {
+        result->rowsAffected = sqlite3_changes(db);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+        if (id)
+            result->lastInsertId = QVariant(qint64(id));
+    } else {
+        err->message = QString::fromUtf8(sqlite3_errmsg(db));
+        err->details = QStringLiteral("Unable to fetch row (SQLite result code %1)").arg(rc);
+        err->code = rc;
+        err->statement = sql;
+    }
+    sqlite3_finalize(stmt);
+    worker->vacuumRunning = false;
+    worker->outsideRunning = false;
+    return ok ? Direct::Done : Direct::Failed;
+}
+
+// The connection's own transaction statements (not from outside: the authorizer lets them through).
+bool runOwnStatement(sqlite3 *db, const char *sql, SqlConnection::Error *err)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    err->message = QString::fromUtf8(sqlite3_errmsg(db));
+    err->details = QStringLiteral("Unable to run %1 (SQLite result code %2)").arg(QLatin1String(sql)).arg(rc);
+    err->code = rc;
+    err->statement = QLatin1String(sql);
+    return false;
 }
 
 void removeDatabaseFiles(const QString &path)
@@ -284,62 +407,90 @@ void SqlConnection::run(const QString &sql, const QVariant &params, ResultHandle
                         ErrorHandler onError, bool outside)
 {
     const quint64 seq = ++m_nextSeq;
-    m_pending.insert(seq, Handlers{std::move(onResult), std::move(onError)});
+    m_pending.insert(seq, Handlers{std::move(onResult), std::move(onError), {}, {}});
     auto worker = m_worker;
     QMetaObject::invokeMethod(m_context.get(), [this, worker, sql, params, seq, outside] {
         Result result;
-        result.statement = sql;
         Error err;
         bool ok = false;
         if (worker->connectionName.isEmpty()) {
+            result.statement = sql;
             err = plainError(QStringLiteral("The database is not open"), sql);
         } else {
             QSqlDatabase db = QSqlDatabase::database(worker->connectionName, false);
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            worker->vacuumRunning = isVacuum(sql);
-            worker->outsideRunning = outside;
-            ok = query.prepare(sql);
-            if (ok) {
-                if (params.typeId() == QMetaType::QVariantList) {
-                    for (const QVariant &v : params.toList())
-                        query.addBindValue(v);
-                } else if (params.typeId() == QMetaType::QVariantMap) {
-                    const QVariantMap named = params.toMap();
-                    for (auto it = named.cbegin(); it != named.cend(); ++it)
-                        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key()
-                                                                              : QLatin1Char(':') + it.key(),
-                                        it.value());
-                }
-                ok = query.exec();
-            }
-            if (ok) {
-                result.isSelect = query.isSelect();
-                if (result.isSelect) {
-                    const QStringList names = columnNames(query);
-                    const int columns = int(names.size());
-                    while (query.next()) {
-                        QVariantMap row;
-                        for (int c = 0; c < columns; ++c)
-                            row.insert(names.at(c), query.value(c));
-                        result.rows.append(row);
-                    }
-                    // A step that fails half-way through the rows is a failure of the statement.
-                    if (query.lastError().isValid()) {
-                        ok = false;
-                        err = makeError(query.lastError(), sql);
-                    }
-                }
-                result.rowsAffected = query.numRowsAffected();
-                result.lastInsertId = query.lastInsertId();
-            } else {
-                err = makeError(query.lastError(), sql);
-            }
-            worker->vacuumRunning = false;
-            worker->outsideRunning = false;
+            ok = runThroughQtSql(db, worker.get(), sql, params, outside, &result, &err);
         }
         QMetaObject::invokeMethod(
             this, [this, seq, ok, result, err] { deliver(seq, ok, result, err); }, Qt::QueuedConnection);
+    });
+}
+
+void SqlConnection::executeBatch(const QStringList &statements, BatchResultHandler onResult,
+                                 std::function<void()> onDone, ErrorHandler onError)
+{
+    const quint64 seq = ++m_nextSeq;
+    m_pending.insert(seq, Handlers{{}, std::move(onError), std::move(onResult), std::move(onDone)});
+    auto worker = m_worker;
+    QMetaObject::invokeMethod(m_context.get(), [this, worker, statements, seq] {
+        int first = 0;
+        QList<Result> portion;
+        auto send = [&](bool last, bool ok, const Error &err) {
+            const int count = int(portion.size());
+            QMetaObject::invokeMethod(
+                this,
+                [this, seq, first, results = std::move(portion), last, ok, err] {
+                    deliverBatch(seq, first, results, last, ok, err);
+                },
+                Qt::QueuedConnection);
+            first += count;
+            portion = QList<Result>();
+        };
+        if (worker->connectionName.isEmpty()) {
+            send(true, false, plainError(QStringLiteral("The database is not open"), statements.value(0)));
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::database(worker->connectionName, false);
+        sqlite3 *native = nativeHandle(db);
+        Error err;
+        if (!native) {
+            send(true, false, plainError(QStringLiteral("The SQL driver gives no SQLite handle")));
+            return;
+        }
+        if (!runOwnStatement(native, "BEGIN", &err)) {
+            send(true, false, err);
+            return;
+        }
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        for (int i = 0; i < statements.size(); ++i) {
+            const QString &sql = statements.at(i);
+            Result result;
+            bool ok = false;
+            switch (runDirectly(native, worker.get(), sql, &result, &err)) {
+            case Direct::Done:
+                ok = true;
+                break;
+            case Direct::Failed:
+                break;
+            case Direct::NotRun:
+                ok = runThroughQtSql(db, worker.get(), sql, QVariant(), true, &result, &err);
+                break;
+            }
+            if (!ok) {
+                // A failed statement may have ended the transaction itself (a full disk does).
+                Error ignored;
+                if (!sqlite3_get_autocommit(native))
+                    runOwnStatement(native, "ROLLBACK", &ignored);
+                send(true, false, err);
+                return;
+            }
+            portion.append(std::move(result));
+            if (sinceSent.elapsed() >= PORTION_MS) {
+                send(false, true, Error());
+                sinceSent.restart();
+            }
+        }
+        send(true, true, Error());
     });
 }
 
@@ -349,6 +500,31 @@ void SqlConnection::deliver(quint64 seq, bool ok, const Result &result, const Er
     if (ok) {
         if (handlers.onResult)
             handlers.onResult(result);
+    } else if (handlers.onError) {
+        handlers.onError(error);
+    }
+}
+
+void SqlConnection::deliverBatch(quint64 seq, int first, const QList<Result> &results, bool last, bool ok,
+                                 const Error &error)
+{
+    const auto it = m_pending.constFind(seq);
+    if (it == m_pending.cend())
+        return;
+    const Handlers handlers = it.value();
+    for (int i = 0; i < results.size(); ++i) {
+        if (handlers.onBatchResult)
+            handlers.onBatchResult(first + i, results.at(i));
+        // A handler that closed the connection wants no more of this batch.
+        if (!m_pending.contains(seq))
+            return;
+    }
+    if (!last)
+        return;
+    m_pending.remove(seq);
+    if (ok) {
+        if (handlers.onBatchDone)
+            handlers.onBatchDone();
     } else if (handlers.onError) {
         handlers.onError(error);
     }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 #include <QVariantMap>
@@ -14,6 +15,9 @@
 // An SQLite database file behind QtSql, driven from the event thread. Every call is carried out on the
 // connection's one worker thread in the order it was made; each statement reports either its result or its
 // error, on the event thread, in the order the statements were started.
+//
+// A batch runs a whole list of statements in one task of the worker, inside one transaction, and reports
+// their results in portions; that spares each statement its own pair of queued events and thread wake-ups.
 //
 // Statements that come from a server run here, so the connection refuses ATTACH and DETACH (only the private
 // temporary database of a plain VACUUM may be attached), VACUUM INTO a file, extension loading and
@@ -53,6 +57,8 @@ public:
 
     using ResultHandler = std::function<void(const SqlConnection::Result &)>;
     using ErrorHandler = std::function<void(const SqlConnection::Error &)>;
+    // The result of the statement at `index` of a batch.
+    using BatchResultHandler = std::function<void(int index, const SqlConnection::Result &)>;
     // What the worker thread keeps (defined in the source; only code running on the worker touches it).
     struct Worker;
 
@@ -78,6 +84,17 @@ public:
     // it may run no pragma and no transaction statement (BEGIN, COMMIT, ROLLBACK, END, SAVEPOINT, RELEASE).
     void executeOutside(const QString &sql, ResultHandler onResult, ErrorHandler onError);
 
+    // Runs the statements in order, each text on its own and under the rules of executeOutside() (their
+    // texts come from a server; the transaction is the batch's), in one transaction that the batch begins
+    // first. The results come back on the event thread in statement
+    // order, in portions while the batch runs (about one portion a frame), and before the report of any
+    // call made later. The first statement that fails ends the batch: the transaction is rolled back, the
+    // statements after it are not run, and onError follows the results of the statements before it. When
+    // all of them succeeded, onDone follows the last result and the transaction is still open: the caller
+    // ends it with COMMIT or ROLLBACK, so it can check the last results (a row count) first.
+    void executeBatch(const QStringList &statements, BatchResultHandler onResult,
+                      std::function<void()> onDone, ErrorHandler onError);
+
     State state() const { return m_state; }
     bool isOpen() const { return m_state == State::Open; }
     QString filePath() const { return m_filePath; }
@@ -93,11 +110,18 @@ private:
     {
         ResultHandler onResult;
         ErrorHandler onError;
+        // Batches only.
+        BatchResultHandler onBatchResult;
+        std::function<void()> onBatchDone;
     };
 
     void run(const QString &sql, const QVariant &params, ResultHandler onResult, ErrorHandler onError,
              bool outside = false);
     void deliver(quint64 seq, bool ok, const Result &result, const Error &error);
+    // One portion of a batch's results, the first of them for the statement at `first`; `last` marks the
+    // batch's final portion, which ends in success (`ok`) or in `error`.
+    void deliverBatch(quint64 seq, int first, const QList<Result> &results, bool last, bool ok,
+                      const Error &error);
     void openDone(quint64 lifecycle, bool ok, const Error &error);
     void closeDone(quint64 lifecycle);
 

@@ -10,6 +10,7 @@
 #include "kit/Tween.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,7 @@ constexpr double POPUP_WIDTH = 512;
 const QRect BACKGROUND_GRID(6, 6, 2, 2);
 
 double g_fadeDuration = ServicePopup::FADE_SECONDS;
+double g_progressInterval = ServicePopup::PROGRESS_INTERVAL_SECONDS;
 
 int labelHeight(const Label *label, int width)
 {
@@ -35,6 +37,16 @@ double ServicePopup::fadeDuration()
 void ServicePopup::setFadeDuration(double seconds)
 {
     g_fadeDuration = qMax(0.0, seconds);
+}
+
+double ServicePopup::progressInterval()
+{
+    return g_progressInterval;
+}
+
+void ServicePopup::setProgressInterval(double seconds)
+{
+    g_progressInterval = qMax(0.0, seconds);
 }
 
 // Deleting the popup while it is shown takes it off the layer too (the pop-up manager notices).
@@ -75,8 +87,8 @@ void ServicePopup::build()
     connect(m_ok, &Button::triggered, this, &ServicePopup::pressOk);
 
     // Styled before the first measuring, so the sizes are the themed ones.
-    for (StyleTarget *t : std::initializer_list<StyleTarget *>{m_background, m_headline, m_subline, m_progress,
-                                                               m_spinner, m_ok})
+    for (StyleTarget *t : std::initializer_list<StyleTarget *>{m_background, m_headline, m_subline,
+                                                               m_progress, m_spinner, m_ok})
         t->ensureInitialized();
     // Error texts may be long; they wrap inside the popup's width.
     m_subline->setWordWrap(true);
@@ -167,6 +179,7 @@ void ServicePopup::takeOkButtonOut()
 void ServicePopup::showMsg(const QString &value, bool autoHide, double autoHideTime)
 {
     ensureInitialized();
+    dropHeldNums();
     m_headline->setText(value);
     // The subline keeps its visibility; only its text goes.
     m_subline->setText(QStringLiteral(" "));
@@ -185,6 +198,44 @@ void ServicePopup::showMsg(const QString &value, bool autoHide, double autoHideT
 void ServicePopup::showNums(const QString &value)
 {
     ensureInitialized();
+    // Only a change of the number alone is held back; one that changes what the popup shows is shown at once.
+    const bool numberOnly = isShown() && !m_progress->isHidden() && m_spinner->isHidden() && !m_okIn;
+    const qint64 intervalMs = qint64(std::ceil(g_progressInterval * 1000));
+    const qint64 sinceShown = m_numsShownAt.isValid() ? m_numsShownAt.elapsed() : intervalMs;
+    if (numberOnly && sinceShown < intervalMs) {
+        m_heldNums = value;
+        if (!m_numsTimer) {
+            m_numsTimer = new QTimer(this);
+            m_numsTimer->setSingleShot(true);
+            m_numsTimer->setTimerType(Qt::PreciseTimer);
+            connect(m_numsTimer, &QTimer::timeout, this, &ServicePopup::showHeldNums);
+        }
+        if (!m_numsTimer->isActive())
+            m_numsTimer->start(int(intervalMs - sinceShown));
+        return;
+    }
+    applyNums(value);
+}
+
+void ServicePopup::showHeldNums()
+{
+    if (m_heldNums.isNull())
+        return;
+    const QString value = m_heldNums;
+    applyNums(value);
+}
+
+void ServicePopup::dropHeldNums()
+{
+    m_heldNums = QString();
+    if (m_numsTimer)
+        m_numsTimer->stop();
+}
+
+void ServicePopup::applyNums(const QString &value)
+{
+    dropHeldNums();
+    m_numsShownAt.start();
     m_progress->setText(value);
     Tween::stopFade(m_progress);
     Kit::setAlpha(m_progress, 1.0);
@@ -224,9 +275,11 @@ void ServicePopup::fadeOutBusyParts()
     }
 }
 
-void ServicePopup::showError(const QString &headline, const QString &error, bool autoHide, double autoHideTime)
+void ServicePopup::showError(const QString &headline, const QString &error, bool autoHide,
+                             double autoHideTime)
 {
     ensureInitialized();
+    dropHeldNums();
     m_headline->setText(headline);
     m_subline->setText(error);
     Tween::stopFade(m_subline);
@@ -242,8 +295,8 @@ void ServicePopup::showError(const QString &headline, const QString &error, bool
         remove(autoHideTime);
 }
 
-void ServicePopup::showMsgConfirm(const QString &headline, const QString &msg, bool autoHide, double autoHideTime,
-                                  std::function<void()> callback)
+void ServicePopup::showMsgConfirm(const QString &headline, const QString &msg, bool autoHide,
+                                  double autoHideTime, std::function<void()> callback)
 {
     // A given callback replaces the stored one; without one the stored one stays.
     if (callback)
@@ -274,6 +327,8 @@ void ServicePopup::remove(double delay, bool dispose)
 
 void ServicePopup::takeOff(bool dispose)
 {
+    // A progress text held back must not bring a popup that has left back onto the layer.
+    dropHeldNums();
     if (!isShown())
         return;
     PopUpManager::removePopUp(this, dispose);

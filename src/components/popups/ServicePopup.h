@@ -2,6 +2,9 @@
 
 #include "kit/KitWidget.h"
 
+#include <QElapsedTimer>
+#include <QString>
+
 #include <functional>
 
 class Label;
@@ -9,6 +12,7 @@ class Button;
 class Image;
 class LoadingAnimation;
 class LayoutGroup;
+class QTimer;
 
 // The modal status popup every long operation reports in: a busy message with a turning spinner, a progress
 // text, a second line, an error with an OK button, or a confirmation whose OK button runs a callback once.
@@ -27,6 +31,11 @@ public:
     // popups set 0: the fades then end on the next turn of the event loop.
     static double fadeDuration();
     static void setFadeDuration(double seconds);
+    // A progress text is shown at most once a frame: one that comes sooner after the last shown is held
+    // back, and the latest held back is shown when the frame has passed. Tests may lengthen the interval.
+    static constexpr double PROGRESS_INTERVAL_SECONDS = 0.016;
+    static double progressInterval();
+    static void setProgressInterval(double seconds);
 
     explicit ServicePopup(QWidget *parent = nullptr);
     ~ServicePopup() override;
@@ -36,9 +45,10 @@ public:
     void showMsg(const QString &value, bool autoHide = false, double autoHideTime = 0);
     void showNums(const QString &value);
     void showSubline(const QString &value);
-    void showError(const QString &headline, const QString &error, bool autoHide = false, double autoHideTime = 0);
-    void showMsgConfirm(const QString &headline, const QString &msg, bool autoHide = false, double autoHideTime = 0,
-                        std::function<void()> callback = {});
+    void showError(const QString &headline, const QString &error, bool autoHide = false,
+                   double autoHideTime = 0);
+    void showMsgConfirm(const QString &headline, const QString &msg, bool autoHide = false,
+                        double autoHideTime = 0, std::function<void()> callback = {});
     // delay > 0: leaves the pop-up layer `delay` seconds later (never withdrawn, never disposed); otherwise
     // leaves at once and is disposed (deleted later) when `dispose` is set. Off the layer: does nothing.
     void remove(double delay = 0, bool dispose = false);
@@ -76,6 +86,10 @@ protected:
 private:
     void build();
     void showIfHidden();
+    void applyNums(const QString &value);
+    void showHeldNums();
+    // Forgets a held-back progress text: what the popup shows next replaces it.
+    void dropHeldNums();
     void putOkButtonIn();
     void takeOkButtonOut();
     // Fades the progress text and the spinner out and hides them when the fade ends.
@@ -92,4 +106,8 @@ private:
     bool m_okIn = false;
     std::function<void()> m_callback;
     QSize m_contentSize;
+    // When the progress text was last shown, and the one held back since.
+    QElapsedTimer m_numsShownAt;
+    QString m_heldNums;
+    QTimer *m_numsTimer = nullptr;
 };
