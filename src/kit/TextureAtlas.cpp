@@ -79,23 +79,16 @@ QImage TextureAtlas::readPixels(const QString &path, QString *error)
 
 TextureAtlas TextureAtlas::fromFiles(const QString &imagePath, const QString &indexPath)
 {
+    // Ready pixels where the build wrote them, else any image file Qt reads.
+    QString error;
+    QImage image;
     if (imagePath.endsWith(QLatin1String(".argb"))) {
-        QString error;
-        const QImage image = readPixels(imagePath, &error);
-        QFile f(indexPath);
-        if (!f.open(QIODevice::ReadOnly)) {
-            TextureAtlas a;
-            a.m_image = image;
-            a.m_error = QStringLiteral("Cannot read atlas index %1: %2").arg(indexPath, f.errorString());
-            return a;
-        }
-        TextureAtlas a(image, f.readAll());
-        if (image.isNull())
-            a.m_error = QStringLiteral("Cannot read atlas image %1: %2").arg(imagePath, error);
-        return a;
+        image = readPixels(imagePath, &error);
+    } else {
+        QImageReader reader(imagePath);
+        image = reader.read();
+        error = reader.errorString();
     }
-    QImageReader reader(imagePath);
-    const QImage image = reader.read();
     QFile f(indexPath);
     if (!f.open(QIODevice::ReadOnly)) {
         TextureAtlas a;
@@ -105,7 +98,7 @@ TextureAtlas TextureAtlas::fromFiles(const QString &imagePath, const QString &in
     }
     TextureAtlas a(image, f.readAll());
     if (image.isNull())
-        a.m_error = QStringLiteral("Cannot read atlas image %1: %2").arg(imagePath, reader.errorString());
+        a.m_error = QStringLiteral("Cannot read atlas image %1: %2").arg(imagePath, error);
     return a;
 }
 
