@@ -137,6 +137,18 @@ void appendJsonString(QByteArray &out, const QString &text)
     appendJsonString(out, text.toUtf8());
 }
 
+// A text value with its type tag; a null text is stored as null.
+template<class Text> void appendTextValue(QByteArray &out, const Text &text)
+{
+    if (text.isNull()) {
+        out += R"({"t":"null"})";
+        return;
+    }
+    out += R"({"t":"text","v":)";
+    appendJsonString(out, text);
+    out += '}';
+}
+
 void appendFields(QByteArray &out, const QVariantMap &fields)
 {
     out += '{';
@@ -394,29 +406,13 @@ void SettingsStore::encodeTo(QByteArray &out, const QVariant &value)
         return;
     }
     switch (value.typeId()) {
-    case QMetaType::QString: {
-        const QString &text = *static_cast<const QString *>(value.constData());
-        if (text.isNull()) {
-            out += R"({"t":"null"})";
-            return;
-        }
-        out += R"({"t":"text","v":)";
-        appendJsonString(out, text);
-        out += '}';
+    case QMetaType::QString:
+        appendTextValue(out, *static_cast<const QString *>(value.constData()));
         return;
-    }
-    case QMetaType::QByteArray: {
+    case QMetaType::QByteArray:
         // UTF-8 text, stored like any text and read back as QString.
-        const QByteArray &text = *static_cast<const QByteArray *>(value.constData());
-        if (text.isNull()) {
-            out += R"({"t":"null"})";
-            return;
-        }
-        out += R"({"t":"text","v":)";
-        appendJsonString(out, text);
-        out += '}';
+        appendTextValue(out, *static_cast<const QByteArray *>(value.constData()));
         return;
-    }
     case QMetaType::Bool:
         out += value.toBool() ? R"({"t":"bool","v":true})" : R"({"t":"bool","v":false})";
         return;
