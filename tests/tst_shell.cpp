@@ -272,8 +272,9 @@ private slots:
         QTest::addColumn<QString>("start");
         const QString more = QString::fromLatin1(LAYOUT_WITH_MORE);
         const QString noMore = QString::fromLatin1(LAYOUT_WITHOUT_MORE);
-        QTest::newRow("tablet normal") << false << false << false << more << "home,editor,overview,content,prefs"
-                                       << "home";
+        QTest::newRow("tablet normal")
+            << false << false << false << more << "home,editor,overview,content,prefs"
+            << "home";
         QTest::newRow("tablet without more page: settings fourth")
             << false << false << false << noMore << "home,editor,overview,prefs"
             << "home";
@@ -285,8 +286,9 @@ private slots:
         QTest::newRow("tablet multimedia without more page: settings alone")
             << false << true << false << noMore << "prefs"
             << "prefs";
-        QTest::newRow("tablet multimedia without any layout") << false << true << false << QString() << "prefs"
-                                                              << "prefs";
+        QTest::newRow("tablet multimedia without any layout")
+            << false << true << false << QString() << "prefs"
+            << "prefs";
         QTest::newRow("tablet multimedia and customer") << false << true << true << more << "content"
                                                         << "content";
         QTest::newRow("tablet multimedia and customer without more page: empty shell")
@@ -294,9 +296,9 @@ private slots:
             << "";
         QTest::newRow("phone normal") << true << false << false << more << "home,editor,overview,more,prefs"
                                       << "home";
-        QTest::newRow("phone ignores customer mode") << true << false << true << noMore
-                                                     << "home,editor,overview,prefs"
-                                                     << "home";
+        QTest::newRow("phone ignores customer mode")
+            << true << false << true << noMore << "home,editor,overview,prefs"
+            << "home";
         QTest::newRow("phone multimedia") << true << true << false << more << "more,prefs"
                                           << "more";
     }
@@ -406,12 +408,11 @@ private slots:
         QTest::addColumn<bool>("validated");
 
         // Entering the editor.
-        QTest::newRow("no lead: no-lead prompt over home")
-            << false << false << Lead::None << "home"
-            << "editor"
-            << "home"
-            << "editor"
-            << "NoLeadPopup" << Save::None << false;
+        QTest::newRow("no lead: no-lead prompt over home") << false << false << Lead::None << "home"
+                                                           << "editor"
+                                                           << "home"
+                                                           << "editor"
+                                                           << "NoLeadPopup" << Save::None << false;
         QTest::newRow("open lead: editor") << false << false << Lead::Open << "home"
                                            << "editor"
                                            << "editor"
@@ -436,12 +437,11 @@ private slots:
             << "home"
             << "home"
             << "" << Save::Status << true;
-        QTest::newRow("leaving a valid lead for the overview")
-            << false << false << Lead::Open << "editor"
-            << "overview"
-            << "overview"
-            << "overview"
-            << "" << Save::Status << true;
+        QTest::newRow("leaving a valid lead for the overview") << false << false << Lead::Open << "editor"
+                                                               << "overview"
+                                                               << "overview"
+                                                               << "overview"
+                                                               << "" << Save::Status << true;
         QTest::newRow("leaving an invalid lead: validation prompt, editor tab again")
             << false << false << Lead::Invalid << "editor"
             << "content"
@@ -473,23 +473,23 @@ private slots:
             << "content"
             << "content"
             << "CustomerModeDeleteLeadPopup" << Save::None << false;
-        QTest::newRow("customer: home without a lead goes home")
-            << false << true << Lead::None << "content"
-            << "home"
-            << "home"
-            << "home"
-            << "" << Save::None << false;
+        QTest::newRow("customer: home without a lead goes home") << false << true << Lead::None << "content"
+                                                                 << "home"
+                                                                 << "home"
+                                                                 << "home"
+                                                                 << "" << Save::None << false;
         QTest::newRow("customer: leaving the editor neither saves nor validates")
             << false << true << Lead::Invalid << "editor"
             << "content"
             << "content"
             << "content"
             << "" << Save::None << false;
-        QTest::newRow("customer: editor with an open invalid lead") << false << true << Lead::Invalid << "home"
-                                                                    << "editor"
-                                                                    << "editor"
-                                                                    << "editor"
-                                                                    << "" << Save::None << false;
+        QTest::newRow("customer: editor with an open invalid lead")
+            << false << true << Lead::Invalid << "home"
+            << "editor"
+            << "editor"
+            << "editor"
+            << "" << Save::None << false;
         QTest::newRow("customer: uploaded lead is not edited either")
             << false << true << Lead::XmlVerified << "home"
             << "editor"
@@ -680,7 +680,8 @@ private slots:
         chooseTab(MainShell::EDITOR);
         auto *prompt = popupOf<NoLeadPopup>();
         QVERIFY(prompt);
-        QTest::mouseClick(choice == QLatin1String("newLead") ? prompt->newLeadButton() : prompt->overviewButton(),
+        QTest::mouseClick(choice == QLatin1String("newLead") ? prompt->newLeadButton()
+                                                             : prompt->overviewButton(),
                           Qt::LeftButton);
         settle();
         QCOMPARE(shell->navigator()->activeScreenID(), shown);
@@ -838,7 +839,8 @@ private slots:
     {
         const QString lead = QStringLiteral(
             "<sheet><cat><name><lang lang=\"en-GB\" value=\"C\"/></name><page><name><lang lang=\"en-GB\" "
-            "value=\"P\"/></name><group><col><field><id>src</id><type>Dropdown</type><mandatory_field_relation>"
+            "value=\"P\"/></name><group><col><field><id>src</id><type>Dropdown</"
+            "type><mandatory_field_relation>"
             "<relation><field_id>m</field_id><options><option>x</option></options></relation>"
             "</mandatory_field_relation></field><field><id>m</id><type>TextInput</type><mandatory>standard"
             "</mandatory><name><lang lang=\"en-GB\" value=\"M\"/></name></field></col></group></page></cat>"
@@ -880,15 +882,16 @@ private slots:
             QCOMPARE(a->state().selected, i == shell->tabBar()->selectedIndex());
         }
         // Pressing a tab through its accessible action chooses it.
-        QAccessibleInterface *overview =
-            QAccessible::queryAccessibleInterface(shell->tabBar()->tabAt(shell->tabIndexOf(MainShell::OVERVIEW)));
+        QAccessibleInterface *overview = QAccessible::queryAccessibleInterface(
+            shell->tabBar()->tabAt(shell->tabIndexOf(MainShell::OVERVIEW)));
         overview->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         settle();
         QCOMPARE(shell->navigator()->activeScreenID(), MainShell::OVERVIEW);
 
         QStringList unnamed;
         for (QWidget *w : shell->findChildren<QWidget *>()) {
-            const bool interactive = (w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w);
+            const bool interactive =
+                (w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w);
             if (!w->isVisibleTo(shell) || !interactive)
                 continue;
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);

@@ -76,6 +76,8 @@ PickerList *HomeBase::addPicker(Label *&caption, const QString &key)
     picker->setButtonStyleName(Theme::BUTTON_PICKER);
     picker->setPrompt(m.text(QStringLiteral("choose")));
     picker->setAccessibleName(text);
+    // Named by its caption; the button's label is the entry chosen.
+    picker->button()->setAccessibleName(text);
     return picker;
 }
 
@@ -194,7 +196,7 @@ int HomeBase::placeLogo()
     const int h = tex.width() > 0 ? int(std::lround(double(w) * tex.height() / tex.width())) : 0;
     const int y = int(std::lround(LOGO_PADDING_TOP));
     const int x = LOGO_ALIGN == QLatin1String("left") ? int(std::lround(LOGO_PADDING_LEFT))
-                                                       : int(std::lround(width() - LOGO_PADDING_RIGHT)) - w;
+                                                      : int(std::lround(width() - LOGO_PADDING_RIGHT)) - w;
     logo->setGeometry(x, y, w, h);
     return y + h;
 }

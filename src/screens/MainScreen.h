@@ -2,9 +2,9 @@
 
 #include "screens/MainShell.h"
 
-// The tablet main shell (root screen "main"): the tabs of the mode above the bottom edge, and in customer mode
-// its own rules: the home tab with an open lead asks whether to delete the visitor's lead, and nothing is
-// saved or validated when the editor is left.
+// The tablet main shell (root screen "main"): the tabs of the mode above the bottom edge, and in customer
+// mode its own rules: the home tab with an open lead asks whether to delete the visitor's lead, and nothing
+// is saved or validated when the editor is left.
 class MainScreen : public MainShell
 {
     Q_OBJECT

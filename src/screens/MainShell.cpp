@@ -31,10 +31,8 @@ struct TabSpec
     const char *icon;
 };
 constexpr TabSpec TAB_SPECS[] = {
-    {"home", "home", "icon_home_64"},
-    {"editor", "editor", "icon_lead_64"},
-    {"overview", "overview", "icon_leads_64"},
-    {"", "contents", "icon_info_64"},
+    {"home", "home", "icon_home_64"},          {"editor", "editor", "icon_lead_64"},
+    {"overview", "overview", "icon_leads_64"}, {"", "contents", "icon_info_64"},
     {"prefs", "settings", "icon_prefs_64"},
 };
 const QString SCREEN_KEY = QStringLiteral("screen");
@@ -188,7 +186,8 @@ void MainShell::showScreen(const QString &id)
     if (!m_nav)
         return;
     if (!m_nav->has(id)) {
-        log(QStringLiteral("MainShell: no screen is registered under \"") + id + QStringLiteral("\"; nothing shown"));
+        log(QStringLiteral("MainShell: no screen is registered under \"") + id +
+            QStringLiteral("\"; nothing shown"));
         return;
     }
     m_nav->show(id);

@@ -80,9 +80,11 @@ protected:
     template<class T> void registerScreen(const QString &id, const QVariantMap &properties = {})
     {
         if (screenWanted(id))
-            registerFactory(id, []() -> QWidget * { return new T(); }, properties);
+            registerFactory(
+                id, []() -> QWidget * { return new T(); }, properties);
     }
-    void registerFactory(const QString &id, std::function<QWidget *()> factory, const QVariantMap &properties);
+    void registerFactory(const QString &id, std::function<QWidget *()> factory,
+                         const QVariantMap &properties);
     // The registration data of a screen that takes the layout page of `type` ("data").
     static QVariantMap pageData(const QString &type);
     // Whether the tab and the screen of `id` belong to this device in the current mode.
