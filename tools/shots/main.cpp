@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <memory>
 
@@ -74,6 +75,10 @@ QString shootScreen(const QString &folder, const QString &path,
     main->screenRefresh();
     if (before)
         before(main);
+    settle();
+    // The main shell fades its first screen in on its own navigator: the picture waits for the end.
+    if (ScreenNavigator *inner = Model::getInstance().nav)
+        (void)QTest::qWaitFor([inner] { return !inner->isTransitionActive(); }, 2000);
     settle();
     const bool ok = Kit::renderToImage(entry->window(), 1.0, Qt::white).save(path);
     entry.reset();
