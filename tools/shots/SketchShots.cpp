@@ -8,11 +8,13 @@
 #include "components/pages/BasePage.h"
 #include "kit/Button.h"
 #include "kit/KitRender.h"
-#include "kit/KitWidget.h"
+#include "kit/LayoutGroup.h"
 #include "kit/PagingScrollContainer.h"
 #include "kit/PopUpManager.h"
 #include "kit/StrokeCanvas.h"
+#include "kit/VerticalLayout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
@@ -93,37 +95,36 @@ QStringList shootSketches(const QString &outDir, const QString &device, QSize st
     const int margin = m.GRID_UNIT;
     const int width = qMin(stageSize.width() - 2 * margin, int(900 * m.SCALE));
 
-    // The three fields in one column on a page of a paging container, as a form page holds them.
+    // The three fields in one column on a page of a paging container, laid out as a form page lays them out.
     auto column = [&](bool filled) {
         auto *paging = new PagingScrollContainer(&stage);
         paging->setGeometry(stage.rect());
         auto *page = new BasePage();
         paging->addPage(page);
-        paging->show();
-        page->createForm();
-        auto *content = new KitWidget(&stage);
-        content->setGeometry(stage.rect());
-        content->show();
+        page->groupLayout()->setHorizontalAlign(KitLayout::HorizontalAlign::Justify);
+        const int side = (stageSize.width() - width) / 2;
+        page->groupLayout()->setPaddings(margin, side, margin, side);
+        page->groupLayout()->setGap(margin / 2);
         const QString scanValue = filled ? QStringLiteral("<value>4006381333931</value>") : QString();
         auto *scanner = new ScannerField2(
             field(QStringLiteral("Scanner"), QStringLiteral("s"), QStringLiteral("Badge code"),
                   scanValue + QStringLiteral("<api_request>manually</api_request>")),
-            {}, {}, content);
+            {}, {}, page->group());
         auto *sketch = new SketchField(
             field(QStringLiteral("sketch"), QStringLiteral("k"), QStringLiteral("Stand sketch")), {},
-            content);
+            page->group());
         auto *signature = new SignatureField(
             field(QStringLiteral("Signature"), QStringLiteral("g"), QStringLiteral("Signature")), {}, paging,
-            page, content);
-        int y = margin;
+            page, page->group());
         for (FormField *f : {static_cast<FormField *>(scanner), static_cast<FormField *>(sketch),
-                             static_cast<FormField *>(signature)}) {
-            f->ensureInitialized();
-            f->setGeometry(margin, y, width, f->heightForWidth(width));
-            f->show();
-            y += f->height() + margin / 2;
-        }
+                             static_cast<FormField *>(signature)})
+            page->groupLayout()->addWidget(f);
+        paging->show();
+        page->createForm();
         settle();
+        // No input holds the focus in these pictures.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
         if (filled) {
             SketchEditor *ed = sketch->openEditor();
             settle();
@@ -138,9 +139,6 @@ QStringList shootSketches(const QString &outDir, const QString &device, QSize st
     auto *empty = column(false);
     shot(QStringLiteral("scanfields-empty"));
     delete empty;
-    for (QWidget *w : stage.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!PopUpManager::isInPopUp(w))
-            delete w;
     auto *filled = column(true);
     shot(QStringLiteral("scanfields-filled"));
 

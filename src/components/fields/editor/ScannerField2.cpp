@@ -10,6 +10,7 @@
 #include "kit/Tween.h"
 #include "utils/EscapeUtil.h"
 #include "utils/Logger.h"
+#include <QEvent>
 
 namespace {
 void log(const QString &line)
@@ -195,4 +196,12 @@ void ScannerField2::layoutContent(const QRect &area)
 CodeScanner *ScannerField2::scanner() const
 {
     return m_scanner;
+}
+
+bool ScannerField2::event(QEvent *e)
+{
+    // A child that is styled later changes its size: the page must ask for the field's height again.
+    if (e->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return FormField::event(e);
 }

@@ -227,3 +227,11 @@ ServicePopup *SignatureField::popup() const
 {
     return m_popup;
 }
+
+bool SignatureField::event(QEvent *e)
+{
+    // A child that is styled later changes its size: the page must ask for the field's height again.
+    if (e->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return FormField::event(e);
+}

@@ -49,6 +49,7 @@ public:
     ServicePopup *popup() const;
 
 protected:
+    bool event(QEvent *event) override;
     void initialize() override;
     int contentHeight(int width) const override;
     void layoutContent(const QRect &area) override;

@@ -10,6 +10,7 @@
 #include "kit/ImageLoader.h"
 #include "kit/TextureAtlas.h"
 
+#include <QEvent>
 #include <QUrl>
 
 SketchField::~SketchField()
@@ -44,6 +45,8 @@ void SketchField::initialize()
     if (model->atlas)
         frame->setTexture(
             model->atlas->getTexture(QStringLiteral("shade")).withGrid(QRect(10, 10, 12, 12)).withScale(s));
+    // The atlas draws white artwork; the frame takes the labels' grey so it shows on the white page.
+    frame->setTint(model->theme ? model->theme->COLOR_EDITOR_LABEL : 0x5C5D5E);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->hide();
 
@@ -167,4 +170,12 @@ Callout *SketchField::confirmation() const
 SketchEditor *SketchField::editor() const
 {
     return m_editor;
+}
+
+bool SketchField::event(QEvent *e)
+{
+    // A child that is styled later changes its size: the page must ask for the field's height again.
+    if (e->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return FormField::event(e);
 }

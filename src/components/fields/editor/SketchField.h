@@ -35,6 +35,7 @@ public:
     SketchEditor *editor() const;
 
 protected:
+    bool event(QEvent *event) override;
     void initialize() override;
     int contentHeight(int width) const override;
     void layoutContent(const QRect &area) override;
