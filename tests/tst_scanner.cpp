@@ -260,6 +260,25 @@ private slots:
         QCOMPARE(Xml::childText(e.node(), "value"), escaped);
     }
 
+    // The delayed display reads the element when it runs: two quick scans both end with the later text.
+    void twoQuickScans_endWithTheLaterText()
+    {
+        const XmlElement e = scannerField({});
+        ScannerField2 *f = build(e);
+        nextAnswer =
+            savePicture(BarcodePictures::code128(QStringLiteral("FIRST")), QStringLiteral("first.png"));
+        f->buttonHandler();
+        QTRY_COMPARE(Xml::childText(e.node(), "value"), QStringLiteral("FIRST"));
+        nextAnswer =
+            savePicture(BarcodePictures::code128(QStringLiteral("LATER")), QStringLiteral("later.png"));
+        f->buttonHandler();
+        QTRY_COMPARE(Xml::childText(e.node(), "value"), QStringLiteral("LATER"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->input->text(), QStringLiteral("LATER"), 3000);
+        QTest::qWait(2100);
+        QCOMPARE(f->input->text(), QStringLiteral("LATER"));
+        QCOMPARE(Xml::childText(e.node(), "value"), QStringLiteral("LATER"));
+    }
+
     void typedText_isStoredAsTyped()
     {
         const XmlElement e = scannerField({});
