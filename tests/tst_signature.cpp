@@ -271,6 +271,30 @@ private slots:
         }
     }
 
+    // A pad scrolled partly out of view lets a drag through to the page but keeps showing its strokes.
+    void padPartlyOutOfView_scrollsThePageAndKeepsItsStrokes()
+    {
+        const XmlElement e = signatureField();
+        SignatureField *f = build(e);
+        drag(f->canvas, {QPoint(50, 300), QPoint(250, 300)});
+        page->scrollTo(100, 0);
+        QTRY_VERIFY(!f->isAvailable());
+        QVERIFY(isInk(f->renderPad().pixel(150, 300)));
+        const QString saved = Xml::childText(e.node(), "imageFileName");
+        // A vertical drag on the pad now moves the page and draws nothing.
+        // Every event goes to the pressed widget, as the window system's implicit grab sends them.
+        QWidget *pressed = stage->childAt(f->canvas->mapTo(stage.get(), QPoint(100, 450)));
+        QVERIFY(pressed && pressed != f->canvas && f->pad->isAncestorOf(pressed));
+        const QPoint g = f->canvas->mapToGlobal(QPoint(100, 450));
+        QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFromGlobal(g));
+        for (int dy = 10; dy <= 60; dy += 10)
+            QTest::mouseMove(pressed, pressed->mapFromGlobal(g + QPoint(0, dy)), 20);
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->mapFromGlobal(g + QPoint(0, 60)), 300);
+        QVERIFY(page->verticalScrollPosition() < 100);
+        QCOMPARE(Xml::childText(e.node(), "imageFileName"), saved);
+        QCOMPARE(f->canvas->strokes().size(), 1);
+    }
+
     void clearing_removesFileAndName()
     {
         const XmlElement e = signatureField();

@@ -121,12 +121,13 @@ void SignatureField::checkAvailability()
     // A pad that is drawn on keeps its touch until the stroke ends.
     if (!inside && canvas->isDrawing())
         return;
-    canvas->setVisible(inside);
+    // The strokes stay in view; only the touches go through to the page.
+    canvas->setAttribute(Qt::WA_TransparentForMouseEvents, !inside);
 }
 
 bool SignatureField::isAvailable() const
 {
-    return canvas && !canvas->isHidden();
+    return canvas && !canvas->testAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void SignatureField::lockScrolling(bool locked)

@@ -39,7 +39,8 @@ public:
     // The confirmation's action: deletes the file and empties the pad.
     void clearPad();
 
-    // The pad: the ground, the earlier signature, the strokes (the touch surface); the part that is saved.
+    // The pad: the ground, the earlier signature, the strokes (the touch surface, which lets touches through
+    // to the page while the pad is unavailable); the part that is saved.
     QWidget *pad = nullptr;
     Image *earlier = nullptr;
     StrokeCanvas *canvas = nullptr;
