@@ -6,7 +6,6 @@
 #include "utils/Logger.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QFile>
 #include <QImageWriter>
 
@@ -26,10 +25,16 @@ bool exists(pugi::xml_node field)
 
 QString newFileName(const QString &suffix)
 {
-    // A stroke and the next one, or two fields, may be stored within one millisecond.
-    static qint64 last = 0;
-    last = qMax(QDateTime::currentMSecsSinceEpoch(), last + 1);
-    return QString::number(last) + suffix;
+    // The shared picture names: growing within the process, so a stroke and the next one, or two fields,
+    // stored within one millisecond never share a name.
+    const QString folder = Model::getInstance().imageDirectory;
+    for (;;) {
+        QString name = FileNames::nextImageFileName(folder);
+        name.chop(4); // ".jpg"
+        name += suffix;
+        if (folder.isEmpty() || !QFile::exists(FileNames::pathInFolder(folder, name)))
+            return name;
+    }
 }
 
 bool storePng(pugi::xml_node field, const QImage &picture, const QString &owner, QString *error)

@@ -13,7 +13,7 @@ QString path(pugi::xml_node field);
 // Whether the field names a picture file that exists.
 bool exists(pugi::xml_node field);
 // A new name for a picture stored now: the epoch milliseconds followed by `suffix`, never the same or
-// smaller than a name this process gave before.
+// smaller than a picture name this process gave before, and none the image folder holds.
 QString newFileName(const QString &suffix);
 // Stores `picture` as a PNG under a new name and makes it the field's picture (`status` "local"); the earlier
 // file goes only once the new one is written. On failure the field and its earlier file stay as they were,

@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/CodeScanner.h"
 #include "components/popups/ServicePopup.h"
+#include "controller/QRServiceController.h"
 #include "kit/Button.h"
 #include "kit/TextInput.h"
 #include "kit/TextureAtlas.h"
@@ -80,6 +81,13 @@ void ScannerField2::initialize()
             text = QStringLiteral("Request data");
         requestButton = fieldButton(text, "icon_fromcloud_64");
         connect(requestButton, &Button::triggered, this, [this] { sendRequest(input->text()); });
+        if (!requestSender) {
+            auto *service = new QRServiceController(this);
+            requestSender = [service](const XmlElement &field, const UpdateActivePages &update,
+                                      const QString &value) {
+                service->sendRequest(field.node(), update, value);
+            };
+        }
     }
     m_popup = new ServicePopup();
     updateGeometry();

@@ -45,7 +45,8 @@ public:
     // The scanner of the scan under way (null between scans).
     CodeScanner *scanner() const;
 
-    // Where requests go; the field sets the scan-data service's request when it is built.
+    // Where requests go: the field's own scan-data service (made when the field is built with a request
+    // button), unless one was set before.
     RequestSender requestSender;
 
 protected:
