@@ -378,6 +378,11 @@ private slots:
         QVERIFY(scanner.cameraView());
         QVERIFY(PopUpManager::isPopUp(scanner.cameraView()));
         QCOMPARE(scanner.cancelButton()->label(), QStringLiteral("Cancel"));
+        QCOMPARE(scanner.cameraView()->size(), stage->size());
+        QCOMPARE(camera->view()->parentWidget(), scanner.cameraView());
+        // The view follows the stage.
+        stage->resize(700, 1200);
+        QTRY_COMPARE(scanner.cameraView()->size(), QSize(700, 1200));
         emit camera->frameArrived(BarcodePictures::onPage(QImage(), QSize(640, 480), QPoint()));
         QCOMPARE(results.count(), 0);
         QVERIFY(scanner.isOpen());

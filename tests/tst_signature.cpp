@@ -19,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/EmbeddedResources.h"
 #include "support/TestEnv.h"
+#include "utils/FileNames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -329,6 +330,29 @@ private slots:
         const QImage png(images.filePath(second));
         QVERIFY(isInk(png.pixel(150, 50)));
         QVERIFY(isInk(png.pixel(150, 300)));
+    }
+
+    // Names come from lead documents: one that leaves the image folder shows nothing, and neither a new
+    // stroke nor clearing deletes the file it points at.
+    void nameOutsideTheImageFolder_countsAsNoPicture()
+    {
+        QTemporaryDir outside;
+        QImage red(60, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString victim = outside.filePath(QStringLiteral("victim.png"));
+        QVERIFY(red.save(victim));
+        const XmlElement e = signatureField(QStringLiteral("<imageFileName>%1</imageFileName>")
+                                                .arg(QDir(images.path()).relativeFilePath(victim)));
+        SignatureField *f = build(e);
+        QVERIFY(!f->earlier->hasTexture());
+        QCOMPARE(f->renderPad().pixel(30, 30), GROUND);
+        drag(f->canvas, {QPoint(50, 50), QPoint(250, 50)});
+        QVERIFY(QFile::exists(victim));
+        QVERIFY(FileNames::isBareFileName(Xml::childText(e.node(), "imageFileName")));
+        QTest::mouseClick(f->deleteButton, Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<Button *>(f->confirmation()->content()), Qt::LeftButton);
+        QVERIFY(QFile::exists(victim));
+        QVERIFY(files().isEmpty());
     }
 
     void controls_haveAccessibleNames()

@@ -114,6 +114,10 @@ void CodeScanner::openCamera(const QString &cancelText)
     view->installEventFilter(this);
     view->resize(PopUpManager::stageSize());
     PopUpManager::addPopUp(view, true, false);
+    // The live view covers the stage also when the stage turns.
+    m_layer = view->parentWidget();
+    if (m_layer)
+        m_layer->installEventFilter(this);
     if (QWidget *live = m_camera->view())
         live->show();
     m_camera->start();
@@ -121,6 +125,8 @@ void CodeScanner::openCamera(const QString &cancelText)
 
 bool CodeScanner::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_layer && m_view && event->type() == QEvent::Resize)
+        m_view->resize(m_layer->size());
     if (watched == m_view && event->type() == QEvent::Resize) {
         const QRect r = m_view->rect();
         const double s = Model::getInstance().SCALE;
@@ -170,6 +176,9 @@ void CodeScanner::closeCamera()
             live->setParent(nullptr);
         }
         m_view->removeEventFilter(this);
+        if (m_layer)
+            m_layer->removeEventFilter(this);
+        m_layer = nullptr;
         PopUpManager::removePopUp(m_view, true);
         m_view = nullptr;
     }

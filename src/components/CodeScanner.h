@@ -65,6 +65,7 @@ private:
     std::shared_ptr<const CodeReader> m_reader;
     PictureCodeReader *m_pictureReader = nullptr;
     QPointer<QWidget> m_view;
+    QPointer<QWidget> m_layer;
     QPointer<Button> m_cancel;
     bool m_open = false;
 };
