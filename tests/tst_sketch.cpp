@@ -354,6 +354,33 @@ private slots:
         QCOMPARE(files().size(), 1);
     }
 
+    // A name whose file is gone leaves the preview as it stood.
+    void missingFile_leavesThePreviewAsItWas()
+    {
+        const XmlElement e = sketchField();
+        SketchField *f = build(e);
+        SketchEditor *ed = openEditor(f);
+        drag(ed->canvas, {QPoint(50, 50), QPoint(250, 50)});
+        ed->saveAndClose();
+        QTRY_VERIFY(f->preview->isLoaded());
+        Xml::setChildText(e.node(), "imageFileName", QStringLiteral("1700000000000.png"));
+        f->updateImage();
+        QTest::qWait(30);
+        QVERIFY(f->preview->isLoaded());
+        QCOMPARE(Kit::alpha(f->noteButton), 0.0);
+    }
+
+    // The open editor follows the stage and lays its canvas out again.
+    void editor_followsTheStage()
+    {
+        SketchEditor *ed = openEditor(build(sketchField()));
+        QCOMPARE(ed->size(), stage->size());
+        stage->resize(2436, 1125);
+        QTRY_COMPARE(ed->size(), QSize(2436, 1125));
+        QCOMPARE(ed->canvasRect(), SketchEditor::canvasRect(QSize(2436, 1125), ed->header->height()));
+        QCOMPARE(ed->canvasRect().x(), 194);
+    }
+
     void controls_haveAccessibleNames()
     {
         SketchField *f = build(sketchField());
