@@ -3,8 +3,11 @@
 // neither the page nor the paging container scrolls, and a lifted, cancelled or lost touch gives both back;
 // the pad takes touches only while it lies wholly in the page's visible band.
 #include "Model.h"
+#include "components/fields/editor/ScannerField2.h"
 #include "components/fields/editor/SignatureField.h"
+#include "components/fields/editor/SketchField.h"
 #include "components/pages/BasePage.h"
+#include "components/pages/FormPageTablet.h"
 #include "components/popups/ServicePopup.h"
 #include "kit/Button.h"
 #include "kit/Callout.h"
@@ -353,6 +356,42 @@ private slots:
         QTest::mouseClick(qobject_cast<Button *>(f->confirmation()->content()), Qt::LeftButton);
         QVERIFY(QFile::exists(victim));
         QVERIFY(files().isEmpty());
+    }
+
+    // The form page builds the media controls by their type texts; on a real page in a paging container a
+    // sideways stroke on the pad neither pages nor scrolls, and saves the pad.
+    void formPage_buildsTheControlsByType()
+    {
+        const XmlElement sheetPage = XmlElement::parse(QByteArray(R"(<page><group><col>
+            <field><id>s</id><type>Scanner</type></field>
+            <field><id>k</id><type>sketch</type></field>
+            <field><id>g</id><type>Signature</type></field>
+            <field><id>x</id><type>signature</type></field>
+          </col></group></page>)"));
+        auto *container = new PagingScrollContainer(stage.get());
+        container->setGeometry(0, 0, 700, 1600);
+        auto *formPage = new FormPageTablet(sheetPage, container, 0, {}, [] {});
+        container->addPage(formPage);
+        container->addPage(new BasePage());
+        container->show();
+        formPage->createForm();
+        QCoreApplication::processEvents();
+        QCOMPARE(formPage->fields.size(), 4);
+        QVERIFY(qobject_cast<ScannerField2 *>(formPage->fields.at(0).data()));
+        QVERIFY(qobject_cast<SketchField *>(formPage->fields.at(1).data()));
+        auto *pad = qobject_cast<SignatureField *>(formPage->fields.at(2).data());
+        QVERIFY(pad);
+        // Type texts are compared exactly.
+        QVERIFY(!qobject_cast<SignatureField *>(formPage->fields.at(3).data()));
+        QVERIFY(pad->isAvailable());
+        drag(pad->canvas,
+             {QPoint(20, 40), QPoint(200, 45), QPoint(400, 50), QPoint(pad->canvas->width() - 5, 55)});
+        QCOMPARE(container->pageIndex(), 0);
+        QCOMPARE(container->horizontalScrollPosition(), 0.0);
+        QVERIFY(!container->isHorizontalScrollLocked());
+        QVERIFY(!formPage->isVerticalScrollLocked());
+        QCOMPARE(files().size(), 1);
+        delete container;
     }
 
     void controls_haveAccessibleNames()
