@@ -6,6 +6,7 @@
 #include "Gallery.h"
 #include "PromptShots.h"
 #include "ShellShots.h"
+#include "SketchShots.h"
 
 #include "Main.h"
 #include "Model.h"
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
         written << shootShell(outDir, device, d.stage);
+        written << shootSketches(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         entry.reset();
