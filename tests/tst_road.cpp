@@ -12,6 +12,8 @@
 #include "components/fields/editor/DropdownField.h"
 #include "components/fields/editor/FormField.h"
 #include "components/fields/editor/RadioGroupField.h"
+#include "components/fields/editor/ScannerField2.h"
+#include "components/fields/editor/SignatureField.h"
 #include "components/fields/editor/TextAreaField.h"
 #include "components/fields/editor/TextInputField.h"
 #include "components/fields/editor/ToggleField.h"
@@ -29,6 +31,7 @@
 #include "kit/PickerList.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
+#include "kit/StrokeCanvas.h"
 #include "kit/TabBar.h"
 #include "kit/TextArea.h"
 #include "kit/TextInput.h"
@@ -47,6 +50,7 @@
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -130,6 +134,17 @@ class TestRoad : public QObject
                 for (QWidget *p : PopUpManager::popUps())
                     if (!qobject_cast<ValidationPopup *>(p))
                         PopUpManager::removePopUp(p, true);
+            } else if (auto *sc = qobject_cast<ScannerField2 *>(f); sc && !done.contains("Scanner")) {
+                typeInto(sc->input, QStringLiteral("BADGE-4711"));
+                done << "Scanner";
+            } else if (auto *sg = qobject_cast<SignatureField *>(f);
+                       sg && sg->canvas && !done.contains("Signature")) {
+                // One stroke across the pad: the field keeps it as a picture file.
+                QTest::mousePress(sg->canvas, Qt::LeftButton, {}, QPoint(40, 40));
+                QTest::mouseMove(sg->canvas, QPoint(140, 60));
+                QTest::mouseMove(sg->canvas, QPoint(240, 40));
+                QTest::mouseRelease(sg->canvas, Qt::LeftButton, {}, QPoint(240, 40));
+                done << "Signature";
             } else if (auto *ac = qobject_cast<AutoCompleteField *>(f); ac && !done.contains("AutoFulfill")) {
                 ac->input->setText(QStringLiteral("Fair guide"));
                 done << "AutoFulfill";
@@ -240,7 +255,7 @@ private slots:
         // One field of each type, through its control.
         const QStringList filled = fillEachType(editor);
         QCOMPARE(filled, (QStringList{"AutoFulfill", "CheckboxGroup", "DateCallout", "Dropdown", "RadioGroup",
-                                      "TextArea", "TextInput", "ToggleSwitch"}));
+                                      "Scanner", "Signature", "TextArea", "TextInput", "ToggleSwitch"}));
 
         // Finish: the end page validates the lead when it comes in.
         const int end = int(editor->pages.size()) - 1;
@@ -269,8 +284,16 @@ private slots:
         const QString file = leadFileText();
         for (const QString &expected :
              {QStringLiteral("Bjorn + Sons &amp; Co"), QStringLiteral("line one\nline two"),
-              QStringLiteral("Fair guide"), QStringLiteral("2026-12-24T09:30:00-00:00")})
+              QStringLiteral("Fair guide"), QStringLiteral("2026-12-24T09:30:00-00:00"),
+              QStringLiteral("BADGE-4711")})
             QVERIFY2(file.contains(expected), qPrintable(expected));
+        // The signature is a picture file beside the lead, named in its field.
+        const QString signature = Xml::childText(
+            Xml::findDescendant(m().currentLead.node(), "field", "type", QStringLiteral("Signature")),
+            "imageFileName");
+        QVERIFY(!signature.isEmpty());
+        QVERIFY(file.contains(signature));
+        QVERIFY(QFile::exists(QDir(m().imageDirectory).filePath(signature)));
         // The status went to the store with the lead list.
         const QVariantList stored =
             StorageController::getInstance().store().value(QStringLiteral("leads")).toList();
