@@ -14,6 +14,8 @@
 #include "components/fields/editor/RadioGroupField.h"
 #include "components/fields/editor/ScannerField2.h"
 #include "components/fields/editor/SignatureField.h"
+#include "components/fields/editor/SketchEditor.h"
+#include "components/fields/editor/SketchField.h"
 #include "components/fields/editor/TextAreaField.h"
 #include "components/fields/editor/TextInputField.h"
 #include "components/fields/editor/ToggleField.h"
@@ -145,6 +147,19 @@ class TestRoad : public QObject
                 QTest::mouseMove(sg->canvas, QPoint(240, 40));
                 QTest::mouseRelease(sg->canvas, Qt::LeftButton, {}, QPoint(240, 40));
                 done << "Signature";
+            } else if (auto *sk = qobject_cast<SketchField *>(f); sk && !done.contains("sketch")) {
+                // The sketch button opens the drawing; one stroke, then save.
+                sk->sketchButton->click();
+                if (SketchEditor *drawing = sk->editor()) {
+                    drawing->show();
+                    QCoreApplication::sendPostedEvents();
+                    QTest::mousePress(drawing->canvas, Qt::LeftButton, {}, QPoint(100, 100));
+                    QTest::mouseMove(drawing->canvas, QPoint(300, 200));
+                    QTest::mouseRelease(drawing->canvas, Qt::LeftButton, {}, QPoint(300, 200));
+                    QTest::mouseClick(drawing->saveButton, Qt::LeftButton);
+                    settle();
+                    done << "sketch";
+                }
             } else if (auto *ac = qobject_cast<AutoCompleteField *>(f); ac && !done.contains("AutoFulfill")) {
                 ac->input->setText(QStringLiteral("Fair guide"));
                 done << "AutoFulfill";
@@ -254,8 +269,9 @@ private slots:
 
         // One field of each type, through its control.
         const QStringList filled = fillEachType(editor);
-        QCOMPARE(filled, (QStringList{"AutoFulfill", "CheckboxGroup", "DateCallout", "Dropdown", "RadioGroup",
-                                      "Scanner", "Signature", "TextArea", "TextInput", "ToggleSwitch"}));
+        QCOMPARE(filled,
+                 (QStringList{"AutoFulfill", "CheckboxGroup", "DateCallout", "Dropdown", "RadioGroup",
+                              "Scanner", "Signature", "TextArea", "TextInput", "ToggleSwitch", "sketch"}));
 
         // Finish: the end page validates the lead when it comes in.
         const int end = int(editor->pages.size()) - 1;
@@ -294,6 +310,11 @@ private slots:
         QVERIFY(!signature.isEmpty());
         QVERIFY(file.contains(signature));
         QVERIFY(QFile::exists(QDir(m().imageDirectory).filePath(signature)));
+        const QString sketch = Xml::childText(
+            Xml::findDescendant(m().currentLead.node(), "field", "type", QStringLiteral("sketch")),
+            "imageFileName");
+        QVERIFY(!sketch.isEmpty());
+        QVERIFY(QFile::exists(QDir(m().imageDirectory).filePath(sketch)));
         // The status went to the store with the lead list.
         const QVariantList stored =
             StorageController::getInstance().store().value(QStringLiteral("leads")).toList();
