@@ -18,6 +18,11 @@ FieldFillService::~FieldFillService()
     }
 }
 
+ServicePopup *FieldFillService::popup() const
+{
+    return m_popup.data();
+}
+
 QString FieldFillService::tr_(const char *key)
 {
     return Model::getInstance().text(QLatin1String(key));
