@@ -133,10 +133,8 @@ void CardField::openOptionsCallout()
         const int index = stored.isEmpty() ? 0 : stored.toInt();
         picker->setSelectedIndex(index);
         picker->setAccessibleName(accessibleAction(QStringLiteral("Card language")));
-        if (picker->button()) {
-            picker->button()->setLabel(ocrButtonLabel(picker->selectedIndex()));
+        if (picker->button())
             picker->button()->setAccessibleName(accessibleAction(QStringLiteral("Card language")));
-        }
         // Connected after the start choice: opening the callout writes nothing.
         connect(picker, &PickerList::changed, this, [this, picker] {
             writeOcrChoice(picker->selectedIndex());
@@ -161,6 +159,9 @@ void CardField::openOptionsCallout()
     connect(image, &Button::triggered, this, &CardField::deleteImage);
     content->setMinimumWidth(int(480 * model->SCALE));
     showCallout(content, m_optionsButton);
+    // The picker labels its button when it is styled on showing; ours carries the title in front.
+    if (m_picker && m_picker->button())
+        m_picker->button()->setLabel(ocrButtonLabel(m_picker->selectedIndex()));
 }
 
 void CardField::requestOcr()
