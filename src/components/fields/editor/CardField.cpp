@@ -45,7 +45,9 @@ QStringList CardField::ocrLanguageLabels(pugi::xml_node languages, const QString
 void CardField::initialize()
 {
     PictureField::initialize();
-    showSampleCard();
+    // Until a stored thumbnail is shown (the picture pipeline has asked for it already).
+    if (thumbImageLoader->sourceUrl().isEmpty())
+        showSampleCard();
     // A stored thumbnail that can't be read leaves the sample card.
     connect(thumbImageLoader, &ImageLoader::ioError, this, &CardField::showSampleCard);
     m_imageController->setObjectName(QStringLiteral("cardImages"));

@@ -61,6 +61,8 @@ Button *PictureField::addRowButton(const QString &text, const char *icon, const 
         b->setIcon(model->atlas->getTexture(QLatin1String(icon)), tint);
     b->setIconSize(QSizeF(40 * model->SCALE, 40 * model->SCALE));
     b->setAccessibleName(accessibleAction(action));
+    // Styled now, so that the row is measured at its themed height.
+    b->ensureInitialized();
     m_row.append(b);
     return b;
 }
@@ -75,6 +77,7 @@ Button *PictureField::calloutButton(const QString &text, const char *icon, const
     b->setIconSize(QSizeF(40 * model->SCALE, 40 * model->SCALE));
     b->setIconPosition(Button::IconPosition::Left);
     b->setAccessibleName(accessibleAction(action));
+    b->ensureInitialized();
     return b;
 }
 
