@@ -269,6 +269,15 @@ private slots:
                  QStringLiteral("second"));
     }
 
+    void fillReply_readsLeadItNames()
+    {
+        FieldFillReply r;
+        QVERIFY(r.parse("<result><lead_id> 1767 </lead_id><fields/></result>"));
+        QCOMPARE(r.leadId(), QStringLiteral("1767"));
+        QVERIFY(r.parse("<result><fields/></result>"));
+        QCOMPARE(r.leadId(), QString());
+    }
+
     void fillReply_withoutLeadFails()
     {
         FieldFillReply r;
@@ -361,6 +370,8 @@ private slots:
                                << "" << false << 0 << "=connection";
         QTest::addRow("connection reset") << "reset"
                                           << "" << false << 0 << "=connection";
+        QTest::addRow("reply for another lead") << "wrong_lead_id"
+                                                << "" << false << 0 << "";
     }
     void scan_faults()
     {
@@ -382,6 +393,10 @@ private slots:
         QCOMPARE(calls, refreshed);
         QCOMPARE(Xml::childText(field(m.currentLead.node(), QStringLiteral("last_name")), "value").isEmpty(),
                  !filled);
+        if (mode == QLatin1String("wrong_lead_id"))
+            QVERIFY(TestEnv::logText().contains(
+                QStringLiteral("QRServiceController: reply dropped: it is for lead ") +
+                Xml::childText(m.currentLead.node(), "id") + u'1'));
         if (popup.isEmpty()) {
             QVERIFY2(!qr.popup()->isShown(), qPrintable(qr.popup()->subline()));
             return;
@@ -536,6 +551,7 @@ private slots:
             << "malformed_xml" << false << false << "the reply is no XML document";
         QTest::addRow("http 500") << "http500" << false << false << "=connection";
         QTest::addRow("stall") << "hang" << false << false << "=connection";
+        QTest::addRow("reply for another lead") << "wrong_lead_id" << false << false << "";
     }
     void ocr_faults()
     {
@@ -556,6 +572,9 @@ private slots:
         QCOMPARE(Xml::childText(field(m.currentLead.node(), QStringLiteral("company")), "value").isEmpty(),
                  !filled);
         QCOMPARE(Xml::childText(card(), "ocr_done_on_device") == QLatin1String("true"), marked);
+        if (mode == QLatin1String("wrong_lead_id"))
+            QVERIFY(TestEnv::logText().contains(
+                QStringLiteral("OCRServiceController: reply dropped: it is for lead ")));
         if (popup.isEmpty()) {
             QVERIFY2(!ocr.popup()->isShown(), qPrintable(ocr.popup()->subline()));
             return;

@@ -13,7 +13,8 @@ class ServicePopup;
 
 // What the OCR and the scan-data services share: the status popup each owns, the field element and the
 // editor's refresh callback of the latest request, and the rule that a reply fills only the lead it was
-// asked for. A reply that arrives when that lead is no longer the open one is dropped with a log line.
+// asked for. A reply that arrives when that lead is no longer the open one, or that names another lead in its
+// `lead_id`, is dropped with a log line.
 class FieldFillService : public QObject
 {
     Q_OBJECT
