@@ -5,6 +5,7 @@
 #include "controller/StorageController.h"
 #include "kit/ImageLoader.h"
 #include "kit/PopUpManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/ExifOrientation.h"
 #include "platform/MediaServices.h"
@@ -536,6 +537,37 @@ private slots:
         QCOMPARE(done.count(), 0);
         QCOMPARE(refreshes, 0);
         QVERIFY(PopUpManager::popUps().isEmpty());
+    }
+
+    // The files a new picture replaces go only once the lead naming the new ones is written: when it can't
+    // be, the old ones stay for the lead file that still names them.
+    void replacedFilesStayWhileLeadUnsaved()
+    {
+        m.sheets->setItems({XmlElement::parse(QByteArray(
+            "<sheet><sheetName>P</sheetName><cat><page><field><id>card</id><type>card</type></field></page>"
+            "</cat></sheet>"))});
+        m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
+        StorageController &storage = StorageController::getInstance();
+        storage.createNewLead();
+        QVERIFY(m.hasOpenLead());
+        const XmlElement field = m.currentLead.sub(
+            Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("card")));
+        QVERIFY(pick(field, cardPicture(1)));
+        const QStringList first{child(field, "imageFileName"), child(field, "thumbFileName")};
+
+        AtomicFile::setFailAfterBytesForTests(0);
+        QVERIFY(pick(field, cardPicture(6)));
+        AtomicFile::setFailAfterBytesForTests(-1);
+        const QStringList second{child(field, "imageFileName"), child(field, "thumbFileName")};
+        QStringList all = first + second;
+        all.sort();
+        QCOMPARE(imageFiles(), all);
+        QVERIFY(TestEnv::logText().contains(QStringLiteral("the replaced files stay")));
+
+        // Written now: the next picture takes both earlier pairs' places only as far as the lead names them.
+        QVERIFY(pick(field, cardPicture(3)));
+        QVERIFY(!imageFiles().contains(second.at(0)) && !imageFiles().contains(second.at(1)));
+        QVERIFY(imageFiles().contains(child(field, "imageFileName")));
     }
 
     // Deleting a lead takes the pictures its fields name, and only those.
