@@ -469,6 +469,45 @@ private slots:
         QCOMPARE(imageFiles(), (QStringList{child(field, "imageFileName"), child(field, "thumbFileName")}));
     }
 
+    // A second picture chosen before the first is stored takes its place; the first leaves no file.
+    void secondPickWhileStoring_leavesOnlyTheSecond()
+    {
+        const XmlElement field = cardField();
+        ImageLoader preview;
+        ImageController c(field, &preview, {});
+        QSignalSpy done(&c, &ImageController::finished);
+        picker.next = MediaOutcome::chosen(cardPicture(1));
+        c.browseImage();
+        QTRY_COMPARE(picker.titles.size(), 1);
+        picker.next = MediaOutcome::chosen(cardPicture(6));
+        c.browseImage();
+        QVERIFY(done.wait(20000));
+        QTest::qWait(200);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(imageFiles(), (QStringList{child(field, "imageFileName"), child(field, "thumbFileName")}));
+        QFile a(cardPicture(6)), b(imagePath(child(field, "imageFileName")));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+    }
+
+    // The field control may be gone before its picture is stored: the picture still lands in the element.
+    void chainOutlivesItsControl()
+    {
+        const XmlElement field = cardField();
+        {
+            ImageLoader preview;
+            ImageController c(field, &preview, {});
+            picker.next = MediaOutcome::chosen(cardPicture(3));
+            c.browseImage();
+            QTRY_COMPARE(picker.titles.size(), 1);
+            // The dialog has answered; the store runs off the event thread when the control goes.
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!child(field, "thumbFileName").isEmpty(), 20000);
+        QCOMPARE(imageFiles(), (QStringList{child(field, "imageFileName"), child(field, "thumbFileName")}));
+        QCOMPARE(child(field, "status"), QStringLiteral("local"));
+    }
+
     void deleteExistingImages_data()
     {
         QTest::addColumn<bool>("withPicture");
