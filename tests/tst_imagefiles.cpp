@@ -508,6 +508,43 @@ private slots:
         QCOMPARE(child(field, "status"), QStringLiteral("local"));
     }
 
+    // The chain ends after its lead was closed: the lead's file still names the old picture, so its files
+    // stay.
+    void chainEndingAfterLeadClosed_keepsFilesTheLeadNames()
+    {
+        m.sheets->setItems({XmlElement::parse(QByteArray(
+            "<sheet><sheetName>P</sheetName><cat><page><field><id>card</id><type>card</type></field></page>"
+            "</cat></sheet>"))});
+        m.users->setItems({XmlElement::parse(QByteArray(R"(<user username="anna"/>)"))});
+        StorageController &storage = StorageController::getInstance();
+        storage.createNewLead();
+        const XmlElement field = m.currentLead.sub(
+            Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("card")));
+        QVERIFY(pick(field, cardPicture(1)));
+        const QStringList first{child(field, "imageFileName"), child(field, "thumbFileName")};
+        // Large enough that storing it outlasts what follows on this thread.
+        QTemporaryDir dir;
+        const QString big = QDir(dir.path()).filePath(QStringLiteral("big.jpg"));
+        QImage img(3000, 2000, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x ^ y) & 255));
+        QVERIFY(img.save(big, "JPEG", 95));
+        {
+            ImageLoader preview;
+            ImageController c(field, &preview, {});
+            picker.next = MediaOutcome::chosen(big);
+            c.browseImage();
+            QCoreApplication::processEvents();
+            QVERIFY(c.isBusy());
+        }
+        storage.createNewLead();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestEnv::logText().contains(QStringLiteral("is no longer open, the replaced files stay")), 20000);
+        for (const QString &name : first)
+            QVERIFY2(imageFiles().contains(name), qPrintable(name));
+    }
+
     void deleteExistingImages_data()
     {
         QTest::addColumn<bool>("withPicture");

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 ImageController::ImageController(const XmlElement &data, ImageLoader *thumbImageLoader,
                                  UpdateActivePages updateActivePages, QObject *parent)
     : QObject(parent), data(data), thumbImageLoader(thumbImageLoader),
@@ -177,12 +179,20 @@ QString ImageController::record(const XmlElement &data, const PictureStore::Resu
     // The replaced files go only once the document naming the new ones is safe: a lead that can't be written
     // keeps naming its old files on disk, so they stay.
     const Model &m = Model::getInstance();
-    bool mayDelete = true;
-    if (!m.currentLead.isNull() && m.currentLead.document() == data.document())
-        mayDelete = StorageController::getInstance().saveCurrentLead();
-    if (!mayDelete) {
-        Logger::getInstance().log(
-            QStringLiteral("ImageController: ERROR: the lead could not be saved, the replaced files stay"));
+    if (!m.currentLead.isNull() && m.currentLead.document() == data.document()) {
+        if (!StorageController::getInstance().saveCurrentLead()) {
+            Logger::getInstance().log(QStringLiteral(
+                "ImageController: ERROR: the lead could not be saved, the replaced files stay"));
+            return thumbPath;
+        }
+    } else if (const QString leadId =
+                   data.document() ? Xml::childText(data.document()->document_element(), "id") : QString();
+               !leadId.isEmpty() && m.leads &&
+               std::any_of(m.leads->begin(), m.leads->end(),
+                           [&](const LeadReference &ref) { return ref.id == leadId; })) {
+        // A listed lead closed meanwhile: its file still names the replaced files.
+        Logger::getInstance().log(QStringLiteral("ImageController: lead ") + leadId +
+                                  QStringLiteral(" is no longer open, the replaced files stay"));
         return thumbPath;
     }
     for (const QString &path : replaced) {
