@@ -4,6 +4,7 @@
 // settles posted work instead of waiting on timers: transitions and fades run with a duration of 0.
 #include "EditorShots.h"
 #include "Gallery.h"
+#include "MediaShots.h"
 #include "PromptShots.h"
 #include "ShellShots.h"
 #include "SketchShots.h"
@@ -163,6 +164,7 @@ int main(int argc, char **argv)
         written << shootPrompts(outDir, device, d.stage);
         written << shootShell(outDir, device, d.stage);
         written << shootSketches(outDir, device, d.stage);
+        written << shootMedia(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         entry.reset();
