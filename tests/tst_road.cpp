@@ -6,11 +6,13 @@
 #include "Quintaro_Boothwise_v2.h"
 #include "components/PickerListTitle.h"
 #include "components/fields/editor/AutoCompleteField.h"
+#include "components/fields/editor/CardField.h"
 #include "components/fields/editor/CheckBox.h"
 #include "components/fields/editor/CheckBoxGroupField.h"
 #include "components/fields/editor/DateField.h"
 #include "components/fields/editor/DropdownField.h"
 #include "components/fields/editor/FormField.h"
+#include "components/fields/editor/FotoField.h"
 #include "components/fields/editor/RadioGroupField.h"
 #include "components/fields/editor/ScannerField2.h"
 #include "components/fields/editor/SignatureField.h"
@@ -23,6 +25,7 @@
 #include "components/pages/FormPage.h"
 #include "components/popups/ValidationPopup.h"
 #include "controller/DatabaseController.h"
+#include "controller/ImageController.h"
 #include "controller/StorageController.h"
 #include "kit/AutoComplete.h"
 #include "kit/Button.h"
@@ -42,6 +45,7 @@
 #include "kit/ToggleSwitch.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
+#include "platform/MediaServices.h"
 #include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
 #include "screens/EditorBase.h"
@@ -50,11 +54,13 @@
 #include "screens/MainShell.h"
 #include "support/AppState.h"
 #include "support/DemoServer.h"
+#include "support/FakeMedia.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -100,6 +106,8 @@ class TestRoad : public QObject
 {
     Q_OBJECT
     DemoServer m_server;
+    // Stands in for the desktop's file dialog, which a headless run cannot answer.
+    FakeFilePicker m_picker;
 
     Model &m() { return Model::getInstance(); }
 
@@ -160,6 +168,17 @@ class TestRoad : public QObject
                     settle();
                     done << "sketch";
                 }
+            } else if (auto *pic = qobject_cast<PictureField *>(f)) {
+                const QString kind =
+                    qobject_cast<CardField *>(f) ? QStringLiteral("card") : QStringLiteral("foto");
+                if (done.contains(kind) || (kind == QLatin1String("foto") && !qobject_cast<FotoField *>(f)))
+                    return;
+                m_picker.next = MediaOutcome::chosen(QStringLiteral(
+                    BOOTHWISE_BINARY_DIR "/tools/demo-server/sample/content/card-orientation-1.jpg"));
+                QSignalSpy stored(pic->imageController(), &ImageController::finished);
+                pic->imageController()->browseImage();
+                if (stored.wait(20000) && stored.first().first().toBool())
+                    done << kind;
             } else if (auto *ac = qobject_cast<AutoCompleteField *>(f); ac && !done.contains("AutoFulfill")) {
                 ac->input->setText(QStringLiteral("Fair guide"));
                 done << "AutoFulfill";
@@ -192,6 +211,7 @@ private slots:
         DeploymentSettings &d = DeploymentSettings::getInstance();
         d.setBootstrapServer(m_server.baseUrl());
         d.setServerLookupPassword(m_server.lookupPassword());
+        MediaServices::getInstance().setFilePicker(&m_picker);
     }
 
     void road_data()
@@ -269,9 +289,9 @@ private slots:
 
         // One field of each type, through its control.
         const QStringList filled = fillEachType(editor);
-        QCOMPARE(filled,
-                 (QStringList{"AutoFulfill", "CheckboxGroup", "DateCallout", "Dropdown", "RadioGroup",
-                              "Scanner", "Signature", "TextArea", "TextInput", "ToggleSwitch", "sketch"}));
+        QCOMPARE(filled, (QStringList{"AutoFulfill", "CheckboxGroup", "DateCallout", "Dropdown", "RadioGroup",
+                                      "Scanner", "Signature", "TextArea", "TextInput", "ToggleSwitch", "card",
+                                      "foto", "sketch"}));
 
         // Finish: the end page validates the lead when it comes in.
         const int end = int(editor->pages.size()) - 1;
@@ -315,6 +335,12 @@ private slots:
             "imageFileName");
         QVERIFY(!sketch.isEmpty());
         QVERIFY(QFile::exists(QDir(m().imageDirectory).filePath(sketch)));
+        for (const QString &type : {QStringLiteral("card"), QStringLiteral("foto")}) {
+            const pugi::xml_node field = Xml::findDescendant(m().currentLead.node(), "field", "type", type);
+            const QString picture = Xml::childText(field, "imageFileName");
+            QVERIFY2(!picture.isEmpty(), qPrintable(type));
+            QVERIFY(QFile::exists(QDir(m().imageDirectory).filePath(picture)));
+        }
         // The status went to the store with the lead list.
         const QVariantList stored =
             StorageController::getInstance().store().value(QStringLiteral("leads")).toList();
