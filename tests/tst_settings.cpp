@@ -229,6 +229,32 @@ private slots:
         QVERIFY(screen);
     }
 
+    // The pickers lose their lists when the screen goes; the model's selections stay.
+    void screenDisposedOrDeleted_keepsTheSelections_data()
+    {
+        QTest::addColumn<bool>("dispose");
+        QTest::addRow("deleted") << false;
+        QTest::addRow("disposed, then deleted") << true;
+    }
+    void screenDisposedOrDeleted_keepsTheSelections()
+    {
+        QFETCH(bool, dispose);
+        configure(3, 3, 3);
+        m().sheetSelected = 1;
+        m().userSelected = 2;
+        m().setLangSelected(1);
+        QSignalSpy refresh(&m(), &Model::screenRefreshRequested);
+        PreferencesBase *s = build(true);
+        if (dispose)
+            s->dispose();
+        delete s;
+        flush();
+        QCOMPARE(m().sheetSelected, 1);
+        QCOMPARE(m().userSelected, 2);
+        QCOMPARE(m().langSelected(), 1);
+        QCOMPARE(refresh.size(), 0);
+    }
+
     // The language changes at once; every screen is rebuilt only after the handler has returned.
     void choosingLanguage_rebuildsAfterTheHandler()
     {

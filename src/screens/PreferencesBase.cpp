@@ -56,7 +56,13 @@ PreferencesBase::PreferencesBase(bool tablet, QWidget *parent) : Screen(parent),
     m_users = new ListCollection<XmlElement>(this);
 }
 
-PreferencesBase::~PreferencesBase() = default;
+PreferencesBase::~PreferencesBase()
+{
+    // The pickers lose their lists while the screen goes; that is no choice of the user.
+    for (PickerList *p : {m_langPicker, m_sheetPicker, m_userPicker})
+        if (p)
+            disconnect(p, &PickerList::changed, this, nullptr);
+}
 
 LayoutGroup *PreferencesBase::makeColumn(QWidget *parent, double gap, bool justify)
 {
@@ -269,6 +275,9 @@ void PreferencesBase::dispose()
     for (const QMetaObject::Connection &c : std::as_const(m_listeners))
         disconnect(c);
     m_listeners.clear();
+    for (PickerList *p : {m_langPicker, m_sheetPicker, m_userPicker})
+        if (p)
+            disconnect(p, &PickerList::changed, this, nullptr);
     if (m_callout)
         m_callout->close();
 }

@@ -1,0 +1,225 @@
+// Customer mode end to end against the stand-in server, through the application's own start-up and wiring:
+// log in, switch customer mode on from the settings, start a visitor's lead from the cover, leave it
+// untouched for the inactivity time and the countdown (on manual kit time), and see the lead gone and the
+// cover back; then a visitor's lead that is uploaded; then the exit prompt.
+#include "Main.h"
+#include "Model.h"
+#include "Quintaro_Boothwise_v2.h"
+#include "components/popups/ExitCustomerModePopup.h"
+#include "components/popups/InactivityPopup.h"
+#include "controller/LeadValidation.h"
+#include "controller/ServiceController.h"
+#include "controller/StorageController.h"
+#include "controller/TimerController.h"
+#include "kit/Button.h"
+#include "kit/KitClock.h"
+#include "kit/PopUpManager.h"
+#include "kit/ScreenNavigator.h"
+#include "kit/TextInput.h"
+#include "platform/DeploymentSettings.h"
+#include "platform/EmbeddedResources.h"
+#include "platform/MemoryProtectedStorage.h"
+#include "platform/Runtime.h"
+#include "screens/Editor.h"
+#include "screens/HomeCustomer.h"
+#include "screens/Login.h"
+#include "screens/Preferences.h"
+#include "support/DemoServer.h"
+#include "support/TestEnv.h"
+#include "vo/LeadReference.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+class TestCustomerMode : public QObject
+{
+    Q_OBJECT
+    DemoServer server;
+    MemoryProtectedStorage secrets;
+    std::unique_ptr<Quintaro_Boothwise_v2> entry;
+
+    static Model &m() { return Model::getInstance(); }
+    static TimerController &timer() { return TimerController::getInstance(); }
+
+    // The screens of this suite on the shell's navigator, where the shell has not registered them itself.
+    static void ensureScreens()
+    {
+        ScreenNavigator *nav = m().nav;
+        QVERIFY(nav);
+        if (!nav->has(QStringLiteral("prefs")) && !m().customerMode)
+            nav->addScreen<Preferences>(QStringLiteral("prefs"));
+        if (m().customerMode && !nav->has(QStringLiteral("home")))
+            nav->addScreen<HomeCustomer>(QStringLiteral("home"));
+        if (!nav->has(QStringLiteral("editor")))
+            nav->addScreen<Editor>(QStringLiteral("editor"));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    static HomeCustomer *showCover()
+    {
+        ensureScreens();
+        if (m().nav->activeScreenID() != QStringLiteral("home"))
+            m().nav->show(QStringLiteral("home"));
+        settle();
+        return qobject_cast<HomeCustomer *>(m().nav->activeScreen());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestEnv::isolate();
+        initEmbeddedResources();
+        QVERIFY2(server.start(), qPrintable(server.errorText()));
+        StorageController::getInstance().setProtectedStorage(&secrets);
+        DeploymentSettings &d = DeploymentSettings::getInstance();
+        d.setBootstrapServer(server.baseUrl());
+        d.setServerLookupPassword(server.lookupPassword());
+        Runtime::getInstance().setStageSize(QSize(1024, 768));
+        Runtime::getInstance().setScreenDpi(132);
+        ServiceController::getInstance().uploadStepPause = 0;
+    }
+    void cleanupTestCase()
+    {
+        KitClock::getInstance().setManualTime(false);
+        entry.reset();
+    }
+
+    void customerMode_inactivityDiscardsTheLead_thenAVisitorUploads()
+    {
+        entry = std::make_unique<Quintaro_Boothwise_v2>();
+        entry->startEngine();
+        Main *main = entry->main();
+        QVERIFY(main);
+        auto *login = qobject_cast<Login *>(main->nav->activeScreen());
+        QVERIFY(login);
+        login->customerInput()->setText(DemoServer::sampleCustomer());
+        login->userInput()->setText(DemoServer::sampleUser());
+        login->passwordInput()->setText(DemoServer::samplePassword());
+        login->send();
+        QTRY_COMPARE_WITH_TIMEOUT(main->nav->activeScreenID(), QStringLiteral("main"), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(m().dbReady && !m().lastUpdate.isEmpty(), 120000);
+        QVERIFY(m().customerModeEnabled);
+        QCOMPARE(m().customerModeTimer1, 60.0);
+        QCOMPARE(m().customerModeTimer2, 15.0);
+        settle();
+
+        // Customer mode on from the tablet settings; every screen is rebuilt after the handler.
+        ensureScreens();
+        m().nav->show(QStringLiteral("prefs"));
+        settle();
+        auto *prefs = qobject_cast<Preferences *>(m().nav->activeScreen());
+        QVERIFY(prefs);
+        QVERIFY(prefs->customerModeButton());
+        QPointer<ScreenNavigator> oldNav = m().nav.data();
+        prefs->customerModeButton()->click();
+        QVERIFY(m().customerMode);
+        settle();
+        QVERIFY(m().nav && m().nav != oldNav);
+        QVERIFY(!timer().isRunning()); // switching on starts no timer
+
+        // A visitor taps the cover: one lead, the editor, the timer running through the app's wiring.
+        KitClock::getInstance().setManualTime(true);
+        HomeCustomer *cover = showCover();
+        QVERIFY(cover);
+        cover->tapArea()->click();
+        cover->tapArea()->click(); // a second quick tap makes no second lead
+        if (m().leads->size() != 1)
+            qWarning().noquote() << TestEnv::logText().right(3000);
+        QCOMPARE(m().leads->size(), 1);
+        QVERIFY(m().hasOpenLead());
+        QCOMPARE(m().nav->activeScreenID(), QStringLiteral("editor"));
+        QVERIFY(timer().isRunning());
+        const QString leadFile = StorageController::leadFilePath(m().leads->at(0).fileURL);
+        QVERIFY(QFile::exists(leadFile));
+
+        // No touch for the inactivity time: the warning with the full count.
+        KitClock::getInstance().advance(60000);
+        settle();
+        QVERIFY(InactivityPopup::current());
+        QCOMPARE(InactivityPopup::current()->countText(), QStringLiteral("15"));
+        QVERIFY(PopUpManager::isModalPopUp(InactivityPopup::current()));
+        KitClock::getInstance().advance(14000);
+        QCOMPARE(InactivityPopup::current()->countText(), QStringLiteral("1"));
+        QVERIFY(m().hasOpenLead());
+        // The last tick: lead, file and warning gone, the timer stopped, the cover back.
+        KitClock::getInstance().advance(1000);
+        settle();
+        QVERIFY(m().leads->isEmpty());
+        QVERIFY(!m().hasOpenLead());
+        QVERIFY(!QFile::exists(leadFile));
+        QVERIFY(!InactivityPopup::current());
+        QVERIFY(!timer().isRunning());
+        QCOMPARE(m().nav->activeScreenID(), QStringLiteral("home"));
+        QVERIFY(qobject_cast<HomeCustomer *>(m().nav->activeScreen()));
+
+        // Second visitor: a lead from the cover on the survey, its one mandatory question answered and the
+        // lead validated as the end page does, then uploaded; the verified lead is deleted, which stops the
+        // timer.
+        for (int i = 0; i < m().sheets->size(); ++i)
+            if (Xml::childText(m().sheets->at(i).node(), "sheetName").startsWith(QStringLiteral("Pilot")))
+                m().sheetSelected = i;
+        cover = showCover();
+        QVERIFY(cover);
+        cover->tapArea()->click();
+        QVERIFY(m().hasOpenLead());
+        QVERIFY(timer().isRunning());
+        KitClock::getInstance().advance(30000);
+        QVERIFY(!InactivityPopup::current());
+        {
+            pugi::xml_node field =
+                Xml::findDescendant(m().currentLead.node(), "field", "id", QStringLiteral("favourite"));
+            QVERIFY(field);
+            // What the radio group writes for its first option.
+            Xml::setChildText(field, "value", QStringLiteral("0"));
+            Xml::setChildText(field, "selectedOptionID", QStringLiteral("1"));
+            LeadReference ref = m().leads->at(m().leadSelected());
+            QCOMPARE(ref.status, Model::LEAD_STATUS_INCOMPLETE);
+            LeadValidation validation(m().currentLead);
+            QString status = ref.status;
+            QVERIFY(validation.validateLead(status).isEmpty());
+            validation.dispose();
+            ref.status = status;
+            m().leads->replace(m().leadSelected(), ref);
+            QVERIFY(StorageController::getInstance().saveStatus());
+        }
+        for (QWidget *w : PopUpManager::popUps()) // the survey's test-mode warning
+            PopUpManager::removePopUp(w, true);
+        const qint64 since = server.lastSeq();
+        ServiceController::getInstance().uploadSelectedLead();
+        QTRY_VERIFY_WITH_TIMEOUT(m().leads->isEmpty(), 30000);
+        bool posted = false;
+        for (const DemoServer::Request &r : server.requests(since))
+            posted = posted || r.path.endsWith(ServiceController::LEAD_PATH);
+        QVERIFY(posted);
+        QVERIFY(!timer().isRunning());
+        QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: DELETE LEAD name:")));
+
+        // The exit prompt with the configured password leaves customer mode.
+        cover = showCover();
+        QVERIFY(cover);
+        cover->exitButton()->click();
+        ExitCustomerModePopup *prompt = nullptr;
+        for (QWidget *w : PopUpManager::popUps())
+            if (auto *p = qobject_cast<ExitCustomerModePopup *>(w))
+                prompt = p;
+        QVERIFY(prompt);
+        QCOMPARE(m().leads->size(), 0); // a tap on the exit button starts no lead
+        prompt->ensureInitialized();
+        prompt->passwordInput()->editor()->setFocus();
+        QTest::keyClicks(prompt->passwordInput()->editor(), QStringLiteral("kiosk-pass"));
+        QVERIFY(prompt->doitButton()->isEnabled());
+        prompt->doitButton()->click();
+        settle();
+        QVERIFY(!m().customerMode);
+        QVERIFY(!timer().isRunning());
+    }
+};
+
+QTEST_MAIN(TestCustomerMode)
+#include "tst_customermode.moc"
