@@ -129,6 +129,8 @@ private:
     };
     LeadWrite writeOpenLead();
     bool leadIdTaken(qint64 id) const;
+    // The lead rebuild over the lead files listed already.
+    void rebuildLeads(const QStringList &files);
 
     // The stored text of an XML value, with a copy of what it was made from: a configuration that comes
     // again unchanged is compared with the copy instead of being written out anew.

@@ -52,11 +52,12 @@ QStringList StorageController::leadFolderFiles(const QString &folder)
     if (folder.isEmpty())
         return out;
     const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &info : entries)
-        if (!info.isSymLink())
-            out.append(info.absoluteFilePath());
+    const QString base = dir.absolutePath() + u'/';
+    const QStringList names = dir.entryList(
+        {QStringLiteral("*.xml")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    out.reserve(names.size());
+    for (const QString &name : names)
+        out.append(base + name);
     return out;
 }
 
@@ -72,10 +73,10 @@ void StorageController::sanityCheck()
         log(QStringLiteral("StorageController: model.leads.length:") + QString::number(m.leads->size()));
 
         const bool leadFolder = !m.leadDirectory.isEmpty() && QDir(m.leadDirectory).exists();
-        qsizetype leadFiles = 0;
+        QStringList leadFiles;
         if (leadFolder) {
-            leadFiles = leadFolderFiles(m.leadDirectory).size();
-            log(QStringLiteral("StorageController: lead directory:") + QString::number(leadFiles));
+            leadFiles = leadFolderFiles(m.leadDirectory);
+            log(QStringLiteral("StorageController: lead directory:") + QString::number(leadFiles.size()));
         } else {
             log(QStringLiteral("StorageController: no lead directory"));
         }
@@ -86,9 +87,9 @@ void StorageController::sanityCheck()
         else
             log(QStringLiteral("StorageController: no image directory"));
 
-        if (leadFolder && leadFiles > m.leads->size()) {
+        if (leadFolder && leadFiles.size() > m.leads->size()) {
             log(QStringLiteral("StorageController: ERROR: Lead reference and lead folder mismatch!!"));
-            disasterLeadRebuild();
+            rebuildLeads(leadFiles);
         }
         if (!m.sheets->isEmpty() && (m.customer.isEmpty() || m.user.isEmpty())) {
             log(QStringLiteral(
@@ -108,6 +109,11 @@ void StorageController::sanityCheck()
 
 void StorageController::disasterLeadRebuild()
 {
+    rebuildLeads(leadFolderFiles(Model::getInstance().leadDirectory));
+}
+
+void StorageController::rebuildLeads(const QStringList &files)
+{
     Model &m = Model::getInstance();
     log(QStringLiteral("StorageController: disasterLeadRebuild"));
     // No lead stays open while the list is rebuilt under it; the open one's file is unchanged since it
@@ -120,11 +126,13 @@ void StorageController::disasterLeadRebuild()
         referenced.insert(QFileInfo(leadFilePath(r.fileURL)).absoluteFilePath());
 
     QList<LeadReference> rebuilt;
-    for (const QString &path : leadFolderFiles(m.leadDirectory)) {
-        const QString name = QFileInfo(path).fileName();
-        log(QStringLiteral("StorageController: lead file: ") + name);
+    // The lines of the whole rebuild go to the log at once; the log opens its file for each write.
+    QStringList lines;
+    for (const QString &path : files) {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        lines << QStringLiteral("StorageController: lead file: ") + name;
         if (referenced.contains(path)) {
-            log(QStringLiteral("StorageController: lead file already referenced: ") + name);
+            lines << QStringLiteral("StorageController: lead file already referenced: ") + name;
             continue;
         }
         QString error;
@@ -132,8 +140,8 @@ void StorageController::disasterLeadRebuild()
         if (doc.isNull()) {
             // Kept on disk as it is, for a later look; no write ever replaces it.
             m_unparsable.insert(path);
-            log(QStringLiteral("StorageController: lead file skipped, it does not parse: ") + name +
-                QStringLiteral(": ") + error);
+            lines << QStringLiteral("StorageController: lead file skipped, it does not parse: ") + name +
+                         QStringLiteral(": ") + error;
             continue;
         }
         const pugi::xml_node root = doc.node();
@@ -145,12 +153,14 @@ void StorageController::disasterLeadRebuild()
         ref.status = creationStatus(root);
         ref.fileURL = leadFileURL(path);
         rebuilt.append(ref);
-        log(QStringLiteral("created lead reference name:") + ref.name + QStringLiteral(" id:") + ref.id +
-            QStringLiteral(" created:") + ref.created + QStringLiteral(" createdShort:") + ref.createdShort +
-            QStringLiteral(" status:") + ref.status + QStringLiteral(" fileIURL") + ref.fileURL);
+        lines << (QStringLiteral("created lead reference name:") + ref.name + QStringLiteral(" id:") +
+                  ref.id + QStringLiteral(" created:") + ref.created + QStringLiteral(" createdShort:") +
+                  ref.createdShort + QStringLiteral(" status:") + ref.status + QStringLiteral(" fileIURL") +
+                  ref.fileURL);
     }
-    for (const LeadReference &r : std::as_const(rebuilt))
-        m.leads->append(r);
+    Logger::getInstance().log(lines);
+    if (!rebuilt.isEmpty())
+        m.leads->setItems(m.leads->items() + rebuilt);
     if (!rebuilt.isEmpty())
         showRecoveryPopup(m.text(QStringLiteral("error")),
                           QStringLiteral("An error occurred. ") + QString::number(rebuilt.size()) +
