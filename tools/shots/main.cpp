@@ -5,6 +5,7 @@
 #include "EditorShots.h"
 #include "Gallery.h"
 #include "PromptShots.h"
+#include "SettingsShots.h"
 
 #include "Main.h"
 #include "Model.h"
@@ -152,6 +153,7 @@ int main(int argc, char **argv)
         written << gallery.renderAll();
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
+        written << shootSettings(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         entry.reset();
