@@ -11,7 +11,9 @@
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "controller/TimerController.h"
+#include "kit/AssetStore.h"
 #include "kit/Button.h"
+#include "kit/ImageLoader.h"
 #include "kit/KitClock.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
@@ -218,6 +220,89 @@ private slots:
         settle();
         QVERIFY(!m().customerMode);
         QVERIFY(!timer().isRunning());
+    }
+
+    // The cover on its own, on the application's theme: a tap without a cover picture still starts one
+    // lead, the disaster state starts none, and the exit button opens the prompt without a lead.
+    void cover_data()
+    {
+        QTest::addColumn<bool>("disaster");
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<int>("leads");
+        QTest::addColumn<int>("recoveryMessages");
+        QTest::addRow("quick taps: one lead") << false << 3 << 1 << 0;
+        QTest::addRow("disaster: every tap asks for the message, no lead") << true << 2 << 0 << 2;
+        // Last: it takes the sample's cover out of the asset store.
+        QTest::addRow("no cover picture, one tap: one lead") << false << 1 << 1 << 0;
+    }
+    void cover()
+    {
+        QFETCH(bool, disaster);
+        QFETCH(int, taps);
+        QFETCH(int, leads);
+        QFETCH(int, recoveryMessages);
+        KitClock::getInstance().setManualTime(true);
+        StorageController::getInstance().closeSelectedLead();
+        m().leads->setItems({});
+        m().customerMode = true;
+        m().disasterStruck = disaster;
+        if (QByteArray(QTest::currentDataTag()).startsWith("no cover"))
+            m().assets->removeTexture(QStringLiteral("customer_cover"));
+        else
+            QVERIFY(m().assets->hasTexture(QStringLiteral("customer_cover")));
+        QWidget stage;
+        stage.resize(800, 600);
+        ScreenNavigator nav(&stage);
+        nav.setGeometry(stage.rect());
+        nav.setTransition(ScreenNavigator::Transition::None);
+        nav.addScreen<HomeCustomer>(QStringLiteral("home"));
+        nav.addScreen(QStringLiteral("editor"), [] { return new QWidget(); });
+        stage.show();
+        auto *home = qobject_cast<HomeCustomer *>(nav.show(QStringLiteral("home")));
+        QVERIFY(home);
+        settle();
+        // The sample content brought its cover; the first row goes without it.
+        QCOMPARE(home->cover()->isLoaded(), m().assets->hasTexture(QStringLiteral("customer_cover")));
+        int messages = 0;
+        connect(home, &HomeCustomer::disasterMessageRequested, this, [&] { ++messages; });
+        for (int i = 0; i < taps; ++i)
+            QTest::mouseClick(home->tapArea(), Qt::LeftButton, {}, QPoint(400, 300));
+        QCOMPARE(m().leads->size(), leads);
+        QCOMPARE(messages, recoveryMessages);
+        QCOMPARE(nav.activeScreenID(), leads ? QStringLiteral("editor") : QStringLiteral("home"));
+        QCOMPARE(timer().isRunning(), leads > 0);
+        StorageController::getInstance().deleteSelectedLead();
+        m().disasterStruck = false;
+        m().customerMode = false;
+        timer().stop();
+    }
+
+    void coverExitButton_opensThePromptAndStartsNoLead()
+    {
+        m().customerMode = true;
+        m().leads->setItems({});
+        QWidget stage;
+        stage.resize(800, 600);
+        auto *home = new HomeCustomer(&stage);
+        home->setGeometry(stage.rect());
+        stage.show();
+        home->ensureInitialized();
+        settle();
+        QVERIFY(home->exitButton()->isVisible());
+        QVERIFY(home->exitButton()->geometry().topLeft() == QPoint(0, 0));
+        QTest::mouseClick(home->exitButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        ExitCustomerModePopup *prompt = nullptr;
+        for (QWidget *w : PopUpManager::popUps())
+            if (auto *p = qobject_cast<ExitCustomerModePopup *>(w))
+                prompt = p;
+        QVERIFY(prompt);
+        QVERIFY(m().leads->isEmpty());
+        prompt->ensureInitialized();
+        prompt->cancelButton()->click();
+        settle();
+        QVERIFY(m().customerMode);
+        QVERIFY(m().leads->isEmpty());
+        m().customerMode = false;
     }
 };
 
