@@ -44,17 +44,15 @@ class TestCustomerMode : public QObject
     static Model &m() { return Model::getInstance(); }
     static TimerController &timer() { return TimerController::getInstance(); }
 
-    // The screens of this suite on the shell's navigator, where the shell has not registered them itself.
+    // The shell registers the screens of this suite: the settings outside customer mode, the cover as
+    // "home" in it, and the editor.
     static void ensureScreens()
     {
         ScreenNavigator *nav = m().nav;
         QVERIFY(nav);
-        if (!nav->has(QStringLiteral("prefs")) && !m().customerMode)
-            nav->addScreen<Preferences>(QStringLiteral("prefs"));
-        if (m().customerMode && !nav->has(QStringLiteral("home")))
-            nav->addScreen<HomeCustomer>(QStringLiteral("home"));
-        if (!nav->has(QStringLiteral("editor")))
-            nav->addScreen<Editor>(QStringLiteral("editor"));
+        QCOMPARE(nav->has(QStringLiteral("prefs")), !m().customerMode);
+        QVERIFY(nav->has(QStringLiteral("home")));
+        QVERIFY(nav->has(QStringLiteral("editor")));
     }
     static void settle()
     {
@@ -231,7 +229,7 @@ private slots:
         QTest::addColumn<int>("leads");
         QTest::addColumn<int>("recoveryMessages");
         QTest::addRow("quick taps: one lead") << false << 3 << 1 << 0;
-        QTest::addRow("disaster: every tap asks for the message, no lead") << true << 2 << 0 << 2;
+        QTest::addRow("disaster: every tap shows the message, no lead") << true << 2 << 0 << 2;
         // Last: it takes the sample's cover out of the asset store.
         QTest::addRow("no cover picture, one tap: one lead") << false << 1 << 1 << 0;
     }
@@ -263,12 +261,12 @@ private slots:
         settle();
         // The sample content brought its cover; the first row goes without it.
         QCOMPARE(home->cover()->isLoaded(), m().assets->hasTexture(QStringLiteral("customer_cover")));
-        int messages = 0;
-        connect(home, &HomeCustomer::disasterMessageRequested, this, [&] { ++messages; });
+        TestEnv::clearLog();
         for (int i = 0; i < taps; ++i)
             QTest::mouseClick(home->tapArea(), Qt::LeftButton, {}, QPoint(400, 300));
         QCOMPARE(m().leads->size(), leads);
-        QCOMPARE(messages, recoveryMessages);
+        QCOMPARE(TestEnv::logText().count(QStringLiteral("StorageController: showDisasterPopup")),
+                 recoveryMessages);
         QCOMPARE(nav.activeScreenID(), leads ? QStringLiteral("editor") : QStringLiteral("home"));
         QCOMPARE(timer().isRunning(), leads > 0);
         StorageController::getInstance().deleteSelectedLead();

@@ -75,7 +75,7 @@ void HomeCustomer::newButtonHandler()
 {
     Model &m = Model::getInstance();
     if (m.disasterStruck) {
-        emit disasterMessageRequested();
+        StorageController::getInstance().showDisasterPopup();
         return;
     }
     // One lead per screen: further taps before the screen is left create nothing.

@@ -27,10 +27,6 @@ public:
     Button *tapArea() const { return m_tapArea; }
     Button *exitButton() const { return m_exit; }
 
-signals:
-    // A tap while the data is in disaster state: the recovery message is to be shown instead of a lead.
-    void disasterMessageRequested();
-
 protected:
     void initialize() override;
     void resizeEvent(QResizeEvent *event) override;
