@@ -91,6 +91,20 @@ void Main::start()
     connect(&storage, &StorageController::inactivityTimerStartRequested, this, [&timer] { timer.start(); });
     connect(&storage, &StorageController::inactivityTimerStopRequested, this, [&timer] { timer.stop(); });
     InactivityPopup::follow(timer, this);
+    // A customer-mode lead rests from the inactivity timer while it is uploaded: no countdown deletes a lead
+    // on its way to the server. Afterwards the timer runs again for a lead still open, unless its pictures
+    // are still pending (it is not deleted then either).
+    ServiceController &uploads = ServiceController::getInstance();
+    connect(&uploads, &ServiceController::leadUploadStarted, this, [&timer] {
+        if (Model::getInstance().customerMode)
+            timer.stop();
+    });
+    connect(&uploads, &ServiceController::leadUploadEnded, this, [&timer] {
+        const Model &m = Model::getInstance();
+        if (m.customerMode && m.hasOpenLead() && m.leads->inRange(m.leadSelected()) &&
+            m.leads->at(m.leadSelected()).status != Model::LEAD_STATUS_XML_VERIFIED)
+            timer.start();
+    });
 
     // 6. The legacy file list becomes local file records.
     storage.fileListCheck();
@@ -221,12 +235,13 @@ void Main::showPermissionDenied()
     m_permissionPopup = popup;
     connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
     QPointer<Main> self = this;
-    popup->showMsgConfirm(QStringLiteral("Error"),
-                          QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."),
-                          false, 0, [self]() {
-                              if (self)
-                                  self->initFilePermissions();
-                          });
+    popup->showMsgConfirm(
+        QStringLiteral("Error"),
+        QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."), false, 0,
+        [self]() {
+            if (self)
+                self->initFilePermissions();
+        });
 }
 
 void Main::onFilePermissionGranted()

@@ -171,6 +171,12 @@ private slots:
         QVERIFY(timer().isRunning());
         KitClock::getInstance().advance(30000);
         QVERIFY(!InactivityPopup::current());
+        // An upload asked for rests the timer; this one has nothing to do (the lead is incomplete), and the
+        // timer runs again for the lead that is still open.
+        ServiceController::getInstance().uploadSelectedLead();
+        QVERIFY(!timer().isRunning());
+        QTRY_VERIFY(timer().isRunning());
+        QVERIFY(m().hasOpenLead());
         {
             pugi::xml_node field =
                 Xml::findDescendant(m().currentLead.node(), "field", "id", QStringLiteral("favourite"));
@@ -191,7 +197,16 @@ private slots:
         for (QWidget *w : PopUpManager::popUps()) // the survey's test-mode warning
             PopUpManager::removePopUp(w, true);
         const qint64 since = server.lastSeq();
+        // The server holds the lead's answer back: however long that takes, no countdown deletes the lead.
+        QVERIFY(server.setFault(QStringLiteral("get_lead.php"), QStringLiteral("hang")));
         ServiceController::getInstance().uploadSelectedLead();
+        QVERIFY(!timer().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(server.requests(since).size() > 0, 10000);
+        KitClock::getInstance().advance(600000);
+        settle();
+        QVERIFY(!InactivityPopup::current());
+        QCOMPARE(m().leads->size(), 1);
+        QVERIFY(server.clearFault(QStringLiteral("get_lead.php")));
         QTRY_VERIFY_WITH_TIMEOUT(m().leads->isEmpty(), 30000);
         bool posted = false;
         for (const DemoServer::Request &r : server.requests(since))
