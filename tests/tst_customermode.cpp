@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "Model.h"
 #include "Quintaro_Boothwise_v2.h"
+#include "components/popups/CustomerModeDeleteLeadPopup.h"
 #include "components/popups/ExitCustomerModePopup.h"
 #include "components/popups/InactivityPopup.h"
 #include "controller/LeadValidation.h"
@@ -17,7 +18,9 @@
 #include "kit/KitClock.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
+#include "kit/TabBar.h"
 #include "kit/TextInput.h"
+#include "kit/ToggleButton.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/MemoryProtectedStorage.h"
@@ -25,6 +28,7 @@
 #include "screens/Editor.h"
 #include "screens/HomeCustomer.h"
 #include "screens/Login.h"
+#include "screens/MainShell.h"
 #include "screens/Preferences.h"
 #include "support/DemoServer.h"
 #include "support/TestEnv.h"
@@ -138,10 +142,34 @@ private slots:
         const QString leadFile = StorageController::leadFilePath(m().leads->at(0).fileURL);
         QVERIFY(QFile::exists(leadFile));
 
+        // The visitor chooses the home tab: the shell asks whether to delete or keep the lead. Left open,
+        // that prompt closes when the inactivity time runs out, and the warning is the only popup left.
+        auto *shell = qobject_cast<MainShell *>(main->nav->activeScreen());
+        QVERIFY(shell);
+        const int homeTab = shell->tabIndexOf(MainShell::HOME);
+        QVERIFY(homeTab >= 0);
+        ToggleButton *tab = shell->tabBar()->tabAt(homeTab);
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+        settle();
+        QPointer<CustomerModeDeleteLeadPopup> keepOrDelete;
+        for (QWidget *w : PopUpManager::popUps())
+            if (auto *p = qobject_cast<CustomerModeDeleteLeadPopup *>(w))
+                keepOrDelete = p;
+        QVERIFY(keepOrDelete);
+        QVERIFY(keepOrDelete->isListening());
+
         // No touch for the inactivity time: the warning with the full count.
         KitClock::getInstance().advance(60000);
         settle();
+        QVERIFY(!keepOrDelete || keepOrDelete->isClosed());
         QVERIFY(InactivityPopup::current());
+        QStringList shown;
+        for (QWidget *w : PopUpManager::popUps())
+            if (w->isVisible())
+                shown << QString::fromLatin1(w->metaObject()->className());
+        // Above the update's closing message, if still shown, only the warning.
+        QVERIFY(!shown.contains(QStringLiteral("CustomerModeDeleteLeadPopup")));
+        QCOMPARE(shown.last(), QStringLiteral("InactivityPopup"));
         QCOMPARE(InactivityPopup::current()->countText(), QStringLiteral("15"));
         QVERIFY(PopUpManager::isModalPopUp(InactivityPopup::current()));
         KitClock::getInstance().advance(14000);
