@@ -34,6 +34,7 @@
 #include "support/TestEnv.h"
 #include "vo/LeadReference.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -330,6 +331,14 @@ private slots:
         home->ensureInitialized();
         settle();
         QVERIFY(home->exitButton()->isVisible());
+        // Both are buttons to assistive tools, with names, although one is invisible and one faint.
+        for (QWidget *b :
+             {static_cast<QWidget *>(home->tapArea()), static_cast<QWidget *>(home->exitButton())}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            QCOMPARE(a->role(), QAccessible::Button);
+            QVERIFY(!a->text(QAccessible::Name).isEmpty());
+        }
         QVERIFY(home->exitButton()->geometry().topLeft() == QPoint(0, 0));
         QTest::mouseClick(home->exitButton(), Qt::LeftButton, {}, QPoint(5, 5));
         ExitCustomerModePopup *prompt = nullptr;

@@ -12,6 +12,7 @@
 #include "support/AppState.h"
 #include "support/TestEnv.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -232,6 +233,12 @@ private slots:
         QCOMPARE(timer().isWarning(), warningShownAtEnd);
         if (warningShownAtEnd) {
             QVERIFY(PopUpManager::isModalPopUp(InactivityPopup::current()));
+            QAccessibleInterface *keep =
+                QAccessible::queryAccessibleInterface(InactivityPopup::current()->keepButton());
+            QVERIFY(keep);
+            QCOMPARE(keep->role(), QAccessible::Button);
+            QCOMPARE(keep->text(QAccessible::Name),
+                     m().text(QStringLiteral("inactivityWarningKeepDataButton")));
             QCOMPARE(InactivityPopup::current()->countText(), countsSeen.last());
             QCOMPARE(InactivityPopup::current()->countLabel()->text(), countsSeen.last());
         }
