@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "Theme.h"
+#include "components/popups/InactivityPopup.h"
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
 #include "controller/ContentController.h"
@@ -9,6 +10,7 @@
 #include "controller/LogUploader.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
+#include "controller/TimerController.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
 #include "platform/Runtime.h"
@@ -83,9 +85,29 @@ void Main::start()
         auto *popup = new TestModePopup();
         PopUpManager::addPopUp(popup, true, true);
     });
+    // A lead opened, closed or deleted in customer mode starts or stops the inactivity timer; its warning
+    // shows on the pop-up layer.
+    TimerController &timer = TimerController::getInstance();
+    connect(&storage, &StorageController::inactivityTimerStartRequested, this, [&timer] { timer.start(); });
+    connect(&storage, &StorageController::inactivityTimerStopRequested, this, [&timer] { timer.stop(); });
+    InactivityPopup::follow(timer, this);
+    // A customer-mode lead rests from the inactivity timer while it is uploaded: no countdown deletes a lead
+    // on its way to the server. Afterwards the timer runs again for a lead still open, unless its pictures
+    // are still pending (it is not deleted then either).
+    ServiceController &uploads = ServiceController::getInstance();
+    connect(&uploads, &ServiceController::leadUploadStarted, this, [&timer] {
+        if (Model::getInstance().customerMode)
+            timer.stop();
+    });
+    connect(&uploads, &ServiceController::leadUploadEnded, this, [&timer] {
+        const Model &m = Model::getInstance();
+        if (m.customerMode && m.hasOpenLead() && m.leads->inRange(m.leadSelected()) &&
+            m.leads->at(m.leadSelected()).status != Model::LEAD_STATUS_XML_VERIFIED)
+            timer.start();
+    });
 
-    // 6. The legacy file list becomes local file records here (fileListCheck of StorageController); that
-    // migration is not part of this build yet.
+    // 6. The legacy file list becomes local file records.
+    storage.fileListCheck();
 
     // 7. The synchronisation controllers ask for a screen rebuild through the model (step 9). The update
     // chain runs from the configuration download into the content update, which hands over to the database
@@ -213,20 +235,21 @@ void Main::showPermissionDenied()
     m_permissionPopup = popup;
     connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
     QPointer<Main> self = this;
-    popup->showMsgConfirm(QStringLiteral("Error"),
-                          QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."),
-                          false, 0, [self]() {
-                              if (self)
-                                  self->initFilePermissions();
-                          });
+    popup->showMsgConfirm(
+        QStringLiteral("Error"),
+        QStringLiteral("Boothwise requires permission to the Camera and Filesystem to work."), false, 0,
+        [self]() {
+            if (self)
+                self->initFilePermissions();
+        });
 }
 
 void Main::onFilePermissionGranted()
 {
     m_permissionPopup = nullptr;
     Model::getInstance().initFolders();
-    // sanityCheck of StorageController repairs the lead list and the login from the lead files here; that
-    // repair is not part of this build yet.
+    // The lead list and the login are repaired from the lead files once the folders exist.
+    StorageController::getInstance().sanityCheck();
 }
 
 void Main::onExit()

@@ -334,8 +334,9 @@ private slots:
         QTest::addColumn<bool>("phone");
         QTest::addColumn<QString>("tabs");
         QTest::addColumn<int>("iconSize");
-        QTest::newRow("tablet") << false << "home,editor" << int(52 * Model::getInstance().SCALE);
-        QTest::newRow("phone, no phone editor yet") << true << "home" << int(46 * Model::getInstance().SCALE);
+        QTest::newRow("tablet") << false << "home,editor,prefs" << int(52 * Model::getInstance().SCALE);
+        QTest::newRow("phone, no phone editor yet")
+            << true << "home,prefs" << int(46 * Model::getInstance().SCALE);
     }
     void builtInScreens_haveTabsWithLabelsAndIcons()
     {
@@ -351,10 +352,14 @@ private slots:
         auto *home = qobject_cast<HomeBase *>(shell->navigator()->activeScreen());
         QCOMPARE(Xml::childText(home->data.node(), "type"), QStringLiteral("home"));
         QCOMPARE(home->data.node(), m().layout.node().child("page"));
-        const QStringList keys = {QStringLiteral("home"), QStringLiteral("editor")};
+        // The localisation key of each tab's label.
+        const QHash<QString, QString> keys{{MainShell::HOME, QStringLiteral("home")},
+                                           {MainShell::EDITOR, QStringLiteral("editor")},
+                                           {MainShell::PREFS, QStringLiteral("settings")}};
+        QCOMPARE(shell->tabBar()->count(), int(shell->tabScreens().size()));
         for (int i = 0; i < shell->tabBar()->count(); ++i) {
             const TabBarItem item = shell->tabBar()->itemAt(i);
-            QCOMPARE(item.label, m().text(keys[i]).toUpper());
+            QCOMPARE(item.label, m().text(keys.value(shell->tabScreens().at(i))).toUpper());
             QVERIFY(!item.label.isEmpty());
             QCOMPARE(item.icon.tint, std::optional<quint32>(m_theme->COLOR_MAIN_TAB_TEXT));
             QCOMPARE(item.selectedIcon.tint, std::optional<quint32>(m_theme->COLOR_MAIN_TAB_TEXT_SELECTED));

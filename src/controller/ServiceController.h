@@ -73,6 +73,10 @@ signals:
     void configEvent(const ConfigEvent &event);
     // The end of an accepted configuration: the content update is to start (connected at start-up).
     void contentUpdateRequested();
+    // A lead's upload was asked for, and its run has ended (uploaded, failed, or nothing to do); in customer
+    // mode the inactivity timer rests in between.
+    void leadUploadStarted();
+    void leadUploadEnded();
 
 private:
     ServiceController();
@@ -105,6 +109,8 @@ private:
     void completeLead();
     void nextLead();
     void failRun(const QString &text);
+    // The run is over: marks it inactive and reports the end of the upload that was asked for.
+    void endRun();
     // The index of the run's reference in the lead list; -1 when it has gone, which ends the run quietly.
     int runIndex(const char *step);
     // Writes the run's lead document and the lead list at once; the text for the user when a write
@@ -130,6 +136,7 @@ private:
     QPointer<ServicePopup> m_popup;
 
     Run m_run;
+    bool m_leadUploadOpen = false;
     QList<PendingFile> m_files;
     int m_fileIndex = 0;
 

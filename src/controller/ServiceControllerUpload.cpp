@@ -59,6 +59,10 @@ QString ServiceController::fileCounterText(int number) const
 
 void ServiceController::uploadSelectedLead()
 {
+    if (!m_leadUploadOpen) {
+        m_leadUploadOpen = true;
+        emit leadUploadStarted();
+    }
     if (m_popup)
         m_popup->showMsg(tr_("uploading"));
     Tween::delayedCall(this, uploadStepPause, [this] { uploadLead(); });
@@ -116,16 +120,25 @@ int ServiceController::runIndex(const char *step)
         log(QStringLiteral("ServiceController: ") + QLatin1String(step) + QStringLiteral(": lead ") +
             m_run.id + QStringLiteral(" is no longer listed, upload ended"));
     }
-    m_run.active = false;
+    endRun();
     uploading = false;
     if (m_popup && m_popup->isShown())
         m_popup->remove();
     return -1;
 }
 
-void ServiceController::failRun(const QString &text)
+void ServiceController::endRun()
 {
     m_run.active = false;
+    if (!m_leadUploadOpen)
+        return;
+    m_leadUploadOpen = false;
+    emit leadUploadEnded();
+}
+
+void ServiceController::failRun(const QString &text)
+{
+    endRun();
     uploading = false;
     showError(text);
 }
@@ -178,7 +191,7 @@ void ServiceController::uploadLead()
     const int index = m.leadSelected();
     if (!m.hasOpenLead() || !m.leads->inRange(index)) {
         log(QStringLiteral("ServiceController: uploadLead: no lead selected"));
-        m_run.active = false;
+        endRun();
         uploading = false;
         showError(QStringLiteral("No lead selected."));
         return;
@@ -190,12 +203,12 @@ void ServiceController::uploadLead()
 
     if (ref.status == Model::LEAD_STATUS_INCOMPLETE) {
         log(QStringLiteral("ServiceController: uploadLead: lead incomplete, do nothing"));
-        m_run.active = false;
+        endRun();
         if (m_popup)
             m_popup->remove(2);
     } else if (ref.status == Model::LEAD_STATUS_VERIFIED) {
         log(QStringLiteral("ServiceController: uploadLead: lead verified, do nothing"));
-        m_run.active = false;
+        endRun();
         if (!StorageController::getInstance().deleteSelectedLead()) {
             failRunNotSaved();
             return;
@@ -299,7 +312,7 @@ void ServiceController::uploadLeadError(const QString &error)
     Model &m = Model::getInstance();
     if (m.customerMode) {
         log(QStringLiteral("ServiceController: uploadLeadError in customerMode, closing lead..."));
-        m_run.active = false;
+        endRun();
         uploading = false;
         if (m_popup)
             m_popup->remove();
@@ -367,7 +380,7 @@ void ServiceController::completeLead()
             return;
         }
     }
-    m_run.active = false;
+    endRun();
     if (!storage.deleteSelectedLead()) {
         // The lead is gone, but the list still names it on disk: the run stops with the error.
         failRunNotSaved();

@@ -88,6 +88,22 @@ public:
     // A lead file that did not parse when it was opened; it is never written over.
     bool isKeptUnparsable(const QString &path) const { return m_unparsable.contains(path); }
 
+    // Start-up repair: rebuilds the lead list from lead files it does not name and the login from the last
+    // lead file; logged, and the recovery message when leads were recovered.
+    void sanityCheck();
+    void disasterLeadRebuild();
+    void disasterLoginRebuild();
+    // The full data reset: every list, selection, document, record, secret and switch of the account, the
+    // content, image and lead folders and the local database; saved, then the screens are rebuilt.
+    void clearData();
+    // The disaster simulation: forgets the login (in memory) and the lead list (also stored); files stay.
+    void destroyData();
+    // The legacy file list becomes local file records (start-up, right after loadData).
+    void fileListCheck();
+    void portFileList();
+    // The files of `folder` that are lead files to the repair: regular "*.xml" files, by name.
+    static QStringList leadFolderFiles(const QString &folder);
+
     // Registers LeadReference and DBTableReference with the settings store.
     static void registerRecordTypes();
 
@@ -116,6 +132,8 @@ private:
     };
     LeadWrite writeOpenLead();
     bool leadIdTaken(qint64 id) const;
+    // The lead rebuild over the lead files listed already.
+    void rebuildLeads(const QStringList &files);
 
     // The stored text of an XML value, with a copy of what it was made from: a configuration that comes
     // again unchanged is compared with the copy instead of being written out anew.

@@ -1,5 +1,7 @@
 #include "kit/KitClock.h"
 
+#include "kit/KitTimer.h"
+
 #include <QAbstractAnimation>
 #include <QTimer>
 #include <QVariant>
@@ -87,4 +89,40 @@ void KitClock::follow(QTimer *timer)
     connect(this, &KitClock::pausedChanged, timer, [timer](bool paused) { holdTimer(timer, paused); });
     if (m_paused)
         holdTimer(timer, true);
+}
+
+void KitClock::setManualTime(bool manual)
+{
+    m_manual = manual;
+    m_now = 0;
+    m_manualTimers.clear();
+}
+
+void KitClock::addManualTimer(KitTimer *timer)
+{
+    if (!m_manualTimers.contains(timer))
+        m_manualTimers.append(timer);
+}
+
+void KitClock::removeManualTimer(KitTimer *timer)
+{
+    m_manualTimers.removeAll(timer);
+}
+
+void KitClock::advance(qint64 ms)
+{
+    const qint64 target = m_now + qMax<qint64>(0, ms);
+    for (;;) {
+        m_manualTimers.removeAll(nullptr);
+        // The earliest deadline first; of equal ones, the timer started first.
+        KitTimer *next = nullptr;
+        for (const QPointer<KitTimer> &t : std::as_const(m_manualTimers))
+            if (t && t->m_deadline <= target && (!next || t->m_deadline < next->m_deadline))
+                next = t;
+        if (!next)
+            break;
+        m_now = qMax(m_now, next->m_deadline);
+        next->fire();
+    }
+    m_now = target;
 }

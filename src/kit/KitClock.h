@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
+class KitTimer;
 class QAbstractAnimation;
 class QTimer;
 
@@ -24,10 +27,26 @@ public:
     // resumes (a single-shot timer fires once, late by the pause). Call after start().
     void follow(QTimer *timer);
 
+    // Manual time, for tests: kit timers (KitTimer) started while it is on stand still until advance() moves
+    // the time on; they then fire one after another in the order of their deadlines, each at its moment.
+    void setManualTime(bool manual);
+    bool isManualTime() const { return m_manual; }
+    // The manual time in milliseconds (0 when it was switched on).
+    qint64 manualNow() const { return m_now; }
+    // Moves the manual time on by `ms`, firing every kit timer that falls due on the way.
+    void advance(qint64 ms);
+
 signals:
     void pausedChanged(bool paused);
 
 private:
+    friend class KitTimer;
     KitClock() = default;
+    void addManualTimer(KitTimer *timer);
+    void removeManualTimer(KitTimer *timer);
+
     bool m_paused = false;
+    bool m_manual = false;
+    qint64 m_now = 0;
+    QList<QPointer<KitTimer>> m_manualTimers;
 };

@@ -5,10 +5,13 @@
 #include "components/popups/CustomerModeDeleteLeadPopup.h"
 #include "components/popups/NoEditPopup.h"
 #include "controller/StorageController.h"
+#include "controller/TimerController.h"
 #include "kit/PopUpManager.h"
 #include "kit/TabBar.h"
 #include "screens/Editor.h"
 #include "screens/Home.h"
+#include "screens/HomeCustomer.h"
+#include "screens/Preferences.h"
 
 #include <QPointer>
 
@@ -34,7 +37,10 @@ void MainScreen::registerScreens()
     // settings) has no line, and so no tab.
     if (!Model::getInstance().customerMode)
         registerScreen<Home>(HOME, pageData(HOME));
+    else
+        registerScreen<HomeCustomer>(HOME, pageData(HOME));
     registerScreen<Editor>(EDITOR, pageData(EDITOR));
+    registerScreen<Preferences>(PREFS);
 }
 
 bool MainScreen::customerMode() const
@@ -65,7 +71,7 @@ bool MainScreen::customerModeTabChange(const QString &active, const QString &cho
                 if (self)
                     self->deleteAndProceed(screenId);
             },
-            HOME);
+            HOME, &TimerController::getInstance());
         PopUpManager::addPopUp(popup, true, true);
         return true;
     }

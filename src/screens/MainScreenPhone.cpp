@@ -5,6 +5,7 @@
 #include "components/popups/ServicePopup.h"
 #include "controller/StorageController.h"
 #include "screens/HomePhone.h"
+#include "screens/PreferencesPhone.h"
 
 MainScreenPhone::MainScreenPhone(QWidget *parent) : MainShell(parent) {}
 
@@ -29,6 +30,7 @@ void MainScreenPhone::registerScreens()
     // that is not part of the application yet (the phone editor, the overview, the content browser, the
     // settings) has no line, and so no tab.
     registerScreen<HomePhone>(HOME, pageData(HOME));
+    registerScreen<PreferencesPhone>(PREFS);
 }
 
 bool MainScreenPhone::saveLeavingEditor()

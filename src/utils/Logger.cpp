@@ -113,6 +113,31 @@ void Logger::log(const QString &msg)
     t_inLog = false;
 }
 
+void Logger::log(const QStringList &msgs)
+{
+    if (t_inLog || msgs.isEmpty())
+        return;
+    t_inLog = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (file.isEmpty())
+            init();
+        // One moment for all of them, so the prefix (version, date, time, zone) is made once.
+        const QByteArray prefix =
+            formatLine(m_appVersion, QDateTime::currentDateTime(), QString()).chopped(1).toUtf8();
+        QByteArray bytes;
+        for (const QString &msg : msgs)
+            bytes += prefix + msg.toUtf8() + '\n';
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            f.write(bytes);
+            f.close();
+            cutIfTooLarge();
+        }
+    }
+    t_inLog = false;
+}
+
 void Logger::cutIfTooLarge()
 {
     if (QFileInfo(file).size() <= MAX_BYTES)

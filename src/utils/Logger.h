@@ -24,6 +24,8 @@ public:
     void init();
     // Appends one line; reports nothing. Safe from any thread; a line logged while logging is dropped.
     void log(const QString &msg);
+    // Appends one line per text, each as log() writes it, opening the file once for all of them.
+    void log(const QStringList &msgs);
     // Sends the log file to the support script: emits uploadRequested, which the application connects to its
     // LogUploader at start. Unconnected, nothing is sent.
     void upload();

@@ -7,6 +7,7 @@
 #include "MediaShots.h"
 #include "PromptShots.h"
 #include "ShellShots.h"
+#include "SettingsShots.h"
 #include "SketchShots.h"
 
 #include "Main.h"
@@ -163,6 +164,7 @@ int main(int argc, char **argv)
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
         written << shootShell(outDir, device, d.stage);
+        written << shootSettings(outDir, device, d.stage);
         written << shootSketches(outDir, device, d.stage);
         written << shootMedia(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))

@@ -1,0 +1,3 @@
+#include "screens/Preferences.h"
+
+Preferences::Preferences(QWidget *parent) : PreferencesBase(true, parent) {}

@@ -1,0 +1,3 @@
+#include "screens/PreferencesPhone.h"
+
+PreferencesPhone::PreferencesPhone(QWidget *parent) : PreferencesBase(false, parent) {}
