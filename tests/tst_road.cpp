@@ -228,8 +228,13 @@ private slots:
         QFETCH(double, dpi);
         QFETCH(bool, phone);
         QVERIFY(AppState::reset());
-        // A first login on this device: no local database from the row before.
+        // A first login on this device: no local database and no lead files from the row before (start-up
+        // would rebuild the lead list from the files).
         DatabaseController::getInstance().clearDB();
+        for (const QString &folder : {m().leadDirectory, m().imageDirectory})
+            if (!folder.isEmpty())
+                for (const QString &name : QDir(folder).entryList(QDir::Files))
+                    QVERIFY(QDir(folder).remove(name));
         Runtime::getInstance().setStageSize(stage);
         Runtime::getInstance().setScreenDpi(dpi);
 
