@@ -465,9 +465,11 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(editor->catTabs->tabAt(i));
             QCOMPARE(a->text(QAccessible::Name), catNames[i]);
+            QCOMPARE(a->role(), QAccessible::PageTab);
         }
         QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(editor->subTabs->tabAt(3));
         QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("PAGE 3"));
+        QCOMPARE(tab->role(), QAccessible::PageTab);
     }
 };
 

@@ -294,8 +294,12 @@ private slots:
             QVERIFY(end->isNewLeadArmed());
         }
         // The buttons go by their labels, the failure list by its heading, its rows by their failure.
-        for (Button *b : end->findChildren<Button *>())
-            QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), b->label());
+        for (Button *b : end->findChildren<Button *>()) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(!b->label().isEmpty());
+            QCOMPARE(a->text(QAccessible::Name), b->label());
+            QCOMPARE(a->role(), QAccessible::Button);
+        }
         QVERIFY(!QAccessible::queryAccessibleInterface(end->list)->text(QAccessible::Name).isEmpty());
 
         // The columns: side by side and filling the page on tablets, one above the other on phones.
