@@ -6,16 +6,20 @@
 #include "components/pages/FormEndPagePhone.h"
 #include "components/pages/FormPagePhone.h"
 #include "components/popups/ValidationPopup.h"
+#include "controller/StorageController.h"
 #include "kit/Button.h"
 #include "kit/Header.h"
 #include "kit/List.h"
 #include "kit/PagingScrollContainer.h"
 #include "kit/PopUpManager.h"
+#include "kit/ScreenNavigator.h"
 #include "kit/TabBar.h"
 #include "kit/ToggleButton.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Runtime.h"
 #include "screens/EditorPhone.h"
+#include "screens/MainScreenPhone.h"
+#include "support/AppState.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -128,6 +132,7 @@ private slots:
         TestEnv::isolate();
         initEmbeddedResources();
         m().init();
+        m().initFolders();
         m().isPhone = true;
         Runtime::getInstance().setStageSize(QSize(1242, 2688));
         Runtime::getInstance().setScreenDpi(458);
@@ -417,6 +422,51 @@ private slots:
         QCOMPARE(showed, shown);
         // The popup changes neither the lead nor its status.
         QCOMPARE(m().leads->at(0).status, Model::LEAD_STATUS_INCOMPLETE);
+    }
+
+    // The road through the phone shell: leaving the editor with a failing rule keeps the editor and shows
+    // the popup, whose row takes the editor to the failing page.
+    void phoneShell_popupRowJumpsToTheFailingPage()
+    {
+        QVERIFY(AppState::reset());
+        init();
+        m().layout = XmlElement::parse(QByteArray(
+            "<layout><page><type>home</type></page><page><type>editor</type><end_page/></page></layout>"));
+        m().sheets->setItems({XmlElement::parse(tenPages().toUtf8())});
+        m().users->setItems({XmlElement::parse(QByteArray("<user username=\"anna\"/>"))});
+        QPointer<MainScreenPhone> shell = new MainScreenPhone(stage.get());
+        shell->setGeometry(0, 0, 900, 1600);
+        shell->show();
+        shell->ensureInitialized();
+        ScreenNavigator *nav = shell->navigator();
+        QVERIFY(nav);
+        nav->setTransitionDuration(0);
+        QCOMPARE(shell->tabScreens(), (QStringList{QStringLiteral("home"), QStringLiteral("editor")}));
+        StorageController::getInstance().createNewLead();
+        QVERIFY(m().hasOpenLead());
+        shell->tabBar()->setSelectedIndex(1);
+        QTRY_COMPARE(nav->activeScreenID(), QStringLiteral("editor"));
+        auto *phoneEditor = qobject_cast<EditorPhone *>(nav->activeScreen());
+        QVERIFY(phoneEditor);
+        QTRY_VERIFY(phoneEditor->initialized);
+
+        shell->tabBar()->setSelectedIndex(0);
+        QTRY_VERIFY(!PopUpManager::popUps().isEmpty());
+        auto *popup = qobject_cast<ValidationPopup *>(PopUpManager::popUps().last());
+        QVERIFY(popup);
+        QCOMPARE(nav->activeScreen(), phoneEditor);
+        QCOMPARE(shell->tabBar()->selectedIndex(), 1);
+        popup->ensureInitialized();
+        QCoreApplication::processEvents();
+        List *list = popup->list();
+        QCOMPARE(list->itemCount(), 1);
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->itemRect(0).center());
+        QTRY_COMPARE(phoneEditor->container()->pageIndex(), 4);
+        QTRY_COMPARE(stored(), QStringLiteral("4"));
+        QCOMPARE(phoneEditor->subTabs->selectedIndex(), 4);
+        QCOMPARE(nav->activeScreen(), phoneEditor);
+        delete shell;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void turningThePhone_keepsThePage()

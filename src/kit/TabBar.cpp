@@ -9,8 +9,8 @@
 
 namespace {
 
-// Tabs are toggle buttons; assistive tools (and end-to-end drivers over AT-SPI) should meet them as the tabs
-// of a tab list, named by their label (or the name their owner gives an icon-only tab), with a press action.
+// The tabs are page tabs of a page-tab list for assistive tools (and end-to-end drivers over AT-SPI): named
+// by their labels, pressable, and telling which one is selected.
 class AccessibleTab : public QAccessibleWidget
 {
 public:
@@ -35,6 +35,8 @@ public:
         if (auto *tab = qobject_cast<ToggleButton *>(widget())) {
             s.selectable = true;
             s.selected = tab->isSelected();
+            s.checkable = true;
+            s.checked = tab->isSelected();
         }
         return s;
     }
@@ -107,6 +109,7 @@ ToggleButton *TabBar::createTab(const TabBarItem &item, int index, int count)
         tab->setStyleName(style);
     tab->ensureInitialized();
     tab->setLabel(item.label);
+    tab->setAccessibleName(item.label);
     tab->setDefaultIcon(item.icon);
     if (!item.selectedIcon.isNone())
         tab->setSelectedIcon(item.selectedIcon);

@@ -2,7 +2,6 @@
 
 #include "Model.h"
 #include "Theme.h"
-#include "components/popups/ServicePopup.h"
 #include "components/popups/ValidationPopup.h"
 #include "components/renderer/BottomBorderItemRenderer.h"
 #include "controller/ServiceController.h"
@@ -313,9 +312,7 @@ void FormEndPage::newLeadHandler()
     Model &m = Model::getInstance();
     if (m.disasterStruck) {
         // The recovery message; the button stays armed and the editor stays.
-        auto *popup = new ServicePopup();
-        connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
-        popup->showError(tr_("error"), tr_("disasterMessage"));
+        StorageController::getInstance().showDisasterPopup();
         return;
     }
     armNewLead(false);
