@@ -46,7 +46,7 @@ public:
 
     QPointer<PagingScrollContainer> scrollContainer;
     ValidateLead validateFields;
-    // The editor layout's `end_page` element, kept for the page's own settings (none are read today).
+    // The editor layout's `end_page` element, handed on by the editor; the page reads nothing of it.
     XmlElement data;
     // The failures of the last validation.
     QList<ValidatorResult> results;
