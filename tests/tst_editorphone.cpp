@@ -197,6 +197,17 @@ private slots:
         QCOMPARE(bar->tabAt(0)->height(), int(64 * m().SCALE));
     }
 
+    // A phone stage is higher than 2048 pixels; its window still holds the neighbours.
+    void tallPhoneStage_keepsTheNeighboursBuilt()
+    {
+        open(tenPages(), QSize(1242, 2688));
+        QVERIFY(editor->highRes);
+        QCOMPARE(built(), (QList<int>{0, 1}));
+        land(1);
+        land(2);
+        QCOMPARE(built(), (QList<int>{1, 2, 3}));
+    }
+
     void restoresTheStoredPage_data()
     {
         QTest::addColumn<QString>("stored");

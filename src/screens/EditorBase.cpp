@@ -146,7 +146,7 @@ void EditorBase::applyPageWindow(int current)
         BasePage *p = pages[i];
         if (!p)
             continue;
-        const bool inWindow = highRes ? i == current : (i >= current - 1 && i <= current + 1);
+        const bool inWindow = currentPageOnly() ? i == current : (i >= current - 1 && i <= current + 1);
         if (inWindow && !p->active)
             p->createForm();
         else if (!inWindow && p->active)

@@ -73,6 +73,9 @@ protected:
     virtual void followPage(int index) { Q_UNUSED(index); }
     // Called when the page window moved to `index`.
     virtual void currentPageChanged(int index) { Q_UNUSED(index); }
+    // Whether the page window is the current page alone (else it holds its neighbours, too): on a screen
+    // above the high-resolution limit, by default.
+    virtual bool currentPageOnly() const { return highRes; }
     // Places the paging container.
     virtual QRect containerGeometry() const { return rect(); }
     // The navigator's transition into the editor has ended: build the pages.

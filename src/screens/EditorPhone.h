@@ -55,6 +55,8 @@ protected:
     BasePage *createEndPage(const XmlElement &endPage) override;
     void followPage(int index) override;
     QRect containerGeometry() const override;
+    // Phones keep the current page and its neighbours built, whatever the screen size.
+    bool currentPageOnly() const override { return false; }
 
 private:
     void buildNavigation();
