@@ -317,6 +317,26 @@ private slots:
         }
     }
 
+    // Beside the current page the end page is built but not yet updated: its headlines, a dimmed upload
+    // without a handler and an armed new lead; the status shows once the user scrolls onto it.
+    void neighbourEndPage_showsOnlyItsHeadlines()
+    {
+        EditorBase *editor = openLead(false, complete());
+        QVERIFY(editor);
+        editor->container()->scrollToPage(END_PAGE - 1, 0);
+        auto *end = qobject_cast<FormEndPage *>(editor->pages.value(END_PAGE).data());
+        QVERIFY(end);
+        QTRY_VERIFY(end->active);
+        QVERIFY(!end->completeGroup->isVisibleTo(end));
+        QVERIFY(!end->incompleteGroup->isVisibleTo(end));
+        QCOMPARE(Kit::alpha(end->uploadButtonGroup), 0.5);
+        QVERIFY(!end->isUploadArmed());
+        QVERIFY(end->isNewLeadArmed());
+        QVERIFY(toEnd(editor));
+        QVERIFY(end->completeGroup->isVisibleTo(end));
+        QVERIFY(end->isUploadArmed());
+    }
+
     // The dimmed upload of an incomplete lead does nothing; once the failing fields are filled in and the
     // user comes back, the lead is complete and the upload is armed.
     void incompleteLead_uploadDoesNothing_untilFilledIn()
