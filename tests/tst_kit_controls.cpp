@@ -75,6 +75,7 @@ private slots:
 
     void tabBar_setItemsSelectsFirstAndEmits();
     void tabBar_programmaticSelectionEmitsOnlyOnChange();
+    void tabBar_tabsAreNamedPageTabsThatCanBePressed();
     void tabBar_tapOnSelectedTabKeepsIt();
     void tabBar_styleNamesForFirstMiddleLast_data();
     void tabBar_styleNamesForFirstMiddleLast();
@@ -524,6 +525,37 @@ void TestKitControls::tabBar_setItemsSelectsFirstAndEmits()
     QCOMPARE(bar.selectedIndex(), -1);
     QCOMPARE(spy.count(), 3);
     QCOMPARE(spy.at(2).at(0).toInt(), -1);
+}
+
+// Assistive tools meet a tab list of page tabs named by their labels (or by the name an icon-only tab is
+// given), the selected one marked, and pressing one selects it like a tap.
+void TestKitControls::tabBar_tabsAreNamedPageTabsThatCanBePressed()
+{
+    TabBar bar;
+    bar.setItems(tabItems(3));
+    bar.tabAt(2)->setAccessibleName(QStringLiteral("Icon only"));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&bar);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::PageTabList);
+    const QStringList names{QStringLiteral("Tab 0"), QStringLiteral("Tab 1"), QStringLiteral("Icon only")};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(bar.tabAt(i));
+        QVERIFY(tab);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), names.at(i));
+        QCOMPARE(bool(tab->state().selected), i == 0);
+    }
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(bar.tabAt(1));
+    QVERIFY(second->actionInterface());
+    QVERIFY(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QSignalSpy spy(&bar, &TabBar::changed);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar.selectedIndex(), 1);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(second->state().selected);
+    // A toggle button outside a tab bar is no tab.
+    ToggleButton loose;
+    QVERIFY(QAccessible::queryAccessibleInterface(&loose)->role() != QAccessible::PageTab);
 }
 
 void TestKitControls::tabBar_programmaticSelectionEmitsOnlyOnChange()

@@ -335,8 +335,7 @@ private slots:
         QTest::addColumn<QString>("tabs");
         QTest::addColumn<int>("iconSize");
         QTest::newRow("tablet") << false << "home,editor,prefs" << int(52 * Model::getInstance().SCALE);
-        QTest::newRow("phone, no phone editor yet")
-            << true << "home,prefs" << int(46 * Model::getInstance().SCALE);
+        QTest::newRow("phone") << true << "home,editor,prefs" << int(46 * Model::getInstance().SCALE);
     }
     void builtInScreens_haveTabsWithLabelsAndIcons()
     {

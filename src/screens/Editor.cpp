@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/SubTabBarTablet.h"
 #include "components/editor/EditorHeader.h"
+#include "components/pages/FormEndPageCustomer.h"
 #include "components/pages/FormPageTablet.h"
 #include "controller/LeadValidation.h"
 #include "kit/Button.h"
@@ -27,7 +28,7 @@ void Editor::buildNavigation()
     pageNavData = QList<PageNav>(pageList.size());
     // Page indexes are positions in pageList; a page outside every category joins the category before it
     // (or the first one), so the page tabs reach it.
-    const pugi::xml_node root = m.currentLead.node();
+    const pugi::xml_node root = lead().node();
     QHash<const void *, int> indexOf;
     for (int i = 0; i < pageList.size(); ++i)
         indexOf.insert(pageList[i].internal_object(), i);
@@ -136,7 +137,7 @@ void Editor::initialize()
     }
     buildNavigation();
 
-    const pugi::xml_node root = m.currentLead.node();
+    const pugi::xml_node root = lead().node();
     header = new EditorHeader(Xml::childText(root, "name"), Xml::childText(root, "createdShort"), this);
 
     catTabs = new TabBar(this);
@@ -193,12 +194,15 @@ void Editor::initialize()
 
 FormPage *Editor::createFormPage(const XmlElement &page, int index)
 {
-    return new FormPageTablet(
-        page, container(), index,
-        [this](const QString &id) -> FieldValidator * {
-            return validation() ? validation()->getValidatorByFieldID(id) : nullptr;
-        },
-        [this] { updateActivePages(); });
+    return new FormPageTablet(page, container(), index, validatorLookup(), activePagesUpdater());
+}
+
+BasePage *Editor::createEndPage(const XmlElement &endPage)
+{
+    auto validate = [this]() -> const QList<ValidatorResult> & { return validateLead(); };
+    if (Model::getInstance().customerMode)
+        return new FormEndPageCustomer(container(), validate, endPage);
+    return new FormEndPage(container(), validate, endPage);
 }
 
 void Editor::followPage(int index)

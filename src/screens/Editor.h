@@ -55,6 +55,7 @@ protected:
     void initialize() override;
     void resizeEvent(QResizeEvent *event) override;
     FormPage *createFormPage(const XmlElement &page, int index) override;
+    BasePage *createEndPage(const XmlElement &endPage) override;
     void followPage(int index) override;
     void currentPageChanged(int index) override;
     QRect containerGeometry() const override;

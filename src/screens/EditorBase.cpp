@@ -1,12 +1,12 @@
 #include "screens/EditorBase.h"
 
 #include "Model.h"
-#include "components/pages/FormEndPage.h"
-#include "components/pages/FormEndPageCustomer.h"
 #include "components/pages/FormPage.h"
+#include "components/popups/NoEditPopup.h"
 #include "controller/LeadValidation.h"
 #include "kit/ListCollection.h"
 #include "kit/PagingScrollContainer.h"
+#include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
 #include "kit/Tween.h"
 #include "utils/Logger.h"
@@ -33,6 +33,25 @@ int EditorBase::storedPageIndex(pugi::xml_node leadRoot, int pageCount)
     return n && ok && i >= 0 && i < pageCount ? i : 0;
 }
 
+bool EditorBase::selectedLeadConfirmed()
+{
+    const Model &m = Model::getInstance();
+    const int index = m.leadSelected();
+    return m.leads && m.leads->inRange(index) && m.leads->at(index).status == Model::LEAD_STATUS_XML_VERIFIED;
+}
+
+FormField::ValidatorLookup EditorBase::validatorLookup()
+{
+    return [this](const QString &id) -> FieldValidator * {
+        return m_validation ? m_validation->getValidatorByFieldID(id) : nullptr;
+    };
+}
+
+std::function<void()> EditorBase::activePagesUpdater()
+{
+    return [this] { updateActivePages(); };
+}
+
 void EditorBase::initialize()
 {
     Model &m = Model::getInstance();
@@ -41,9 +60,20 @@ void EditorBase::initialize()
         Logger::getInstance().log(QStringLiteral("Editor: no lead is open, nothing to show"));
         return;
     }
-    pageList = LeadValidation::pageList(m.currentLead);
+    // The editor works on the lead it was opened with, also in the moment between a new lead being
+    // created and this editor being disposed.
+    m_lead = m.currentLead;
+    if (m.leads && m.leads->inRange(m.leadSelected()))
+        m_leadId = m.leads->at(m.leadSelected()).id;
+    if (selectedLeadConfirmed()) {
+        // Reached around the shells' own check: say so; the rules keep the confirmed status, so the lead
+        // is never posted again as a local one.
+        Logger::getInstance().log(QStringLiteral("Editor: the lead is confirmed by the server, no edit"));
+        PopUpManager::addPopUp(new NoEditPopup(), true, true);
+    }
+    pageList = LeadValidation::pageList(m_lead);
     // The rules exist before any page can be built or left.
-    m_validation = std::make_unique<LeadValidation>(m.currentLead);
+    m_validation = std::make_unique<LeadValidation>(m_lead);
 
     m_container = new PagingScrollContainer(this);
     connect(m_container, &ScrollContainer::scrolled, this, [this] {
@@ -65,21 +95,18 @@ void EditorBase::buildPages()
 {
     if (!m_hasLead || pagesBuilt())
         return;
-    Model &m = Model::getInstance();
     for (int i = 0; i < pageList.size(); ++i) {
-        FormPage *page = createFormPage(m.currentLead.sub(pageList[i]), i);
+        FormPage *page = createFormPage(m_lead.sub(pageList[i]), i);
         m_container->addPage(page);
         pages.append(page);
     }
     const XmlElement endData = data ? data.sub(data.node().child("end_page")) : XmlElement();
-    auto validate = [this]() -> const QList<ValidatorResult> & { return validateLead(); };
-    BasePage *end = m.customerMode ? new FormEndPageCustomer(m_container, validate, endData)
-                                   : new FormEndPage(m_container, validate, endData);
+    BasePage *end = createEndPage(endData);
     m_container->addPage(end);
     pages.append(end);
     m_container->setGeometry(containerGeometry());
 
-    const int stored = storedPageIndex(m.currentLead.node(), int(pages.size()));
+    const int stored = storedPageIndex(m_lead.node(), int(pages.size()));
     if (stored > 0) {
         // Jump there at once; the window is built a moment after the jump has landed.
         connect(
@@ -107,7 +134,7 @@ void EditorBase::scrollComplete()
     applyPageWindow(current);
     if (BasePage *p = pages.value(current))
         p->update();
-    Xml::setChildText(Model::getInstance().currentLead.node(), "selectedPageIndex", QString::number(current));
+    Xml::setChildText(m_lead.node(), "selectedPageIndex", QString::number(current));
     followPage(current);
     currentPageChanged(current);
     emit pageChanged(current);
@@ -119,7 +146,7 @@ void EditorBase::applyPageWindow(int current)
         BasePage *p = pages[i];
         if (!p)
             continue;
-        const bool inWindow = highRes ? i == current : (i >= current - 1 && i <= current + 1);
+        const bool inWindow = currentPageOnly() ? i == current : (i >= current - 1 && i <= current + 1);
         if (inWindow && !p->active)
             p->createForm();
         else if (!inWindow && p->active)
@@ -140,8 +167,12 @@ const QList<ValidatorResult> &EditorBase::validateLead()
     if (!m_validation)
         return none;
     Model &m = Model::getInstance();
-    const int index = m.leadSelected();
-    if (m.leads && m.leads->inRange(index)) {
+    // The reference of this editor's lead, which is the selected one while the editor is shown.
+    int index = -1;
+    for (int i = 0; m.leads && i < m.leads->size() && !m_leadId.isEmpty(); ++i)
+        if (m.leads->at(i).id == m_leadId)
+            index = i;
+    if (index >= 0) {
         LeadReference ref = m.leads->at(index);
         const QList<ValidatorResult> &results = m_validation->validateLead(ref.status);
         if (!(ref == m.leads->at(index)))
@@ -186,7 +217,7 @@ void EditorBase::resizeEvent(QResizeEvent *event)
     m_container->setGeometry(containerGeometry());
     if (initialized && m_lastSize.isValid() && m_lastSize != size()) {
         // A rotation: keep the page the lead names, without a scroll that would move the window.
-        const int target = storedPageIndex(Model::getInstance().currentLead.node(), int(pages.size()));
+        const int target = storedPageIndex(m_lead.node(), int(pages.size()));
         if (m_container->pageIndex() != target) {
             pauseScrollListening(0.1);
             m_container->scrollToPage(target, 0);

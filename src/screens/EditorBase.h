@@ -5,6 +5,7 @@
 #include "utils/validators/ValidatorResult.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class BasePage;
@@ -45,6 +46,12 @@ public:
 
     // The page index a lead's selectedPageIndex names: 0 when absent, not a number or out of range.
     static int storedPageIndex(pugi::xml_node leadRoot, int pageCount);
+    // Whether the selected lead's document is confirmed by the server ("xmlverified"): it is not to be
+    // edited any more, in any mode.
+    static bool selectedLeadConfirmed();
+    // The lead document and the id of its reference, as the editor opened them.
+    const XmlElement &lead() const { return m_lead; }
+    QString leadId() const { return m_leadId; }
 
 signals:
     // The page window moved; the current page is `index`.
@@ -57,10 +64,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // A form page of the device for the page element `index`.
     virtual FormPage *createFormPage(const XmlElement &page, int index) = 0;
+    // The device's end page, with the editor layout's `end_page` element.
+    virtual BasePage *createEndPage(const XmlElement &endPage) = 0;
+    // What every form page gets: the lookup of a field's validator and the refresh of the built pages.
+    FormField::ValidatorLookup validatorLookup();
+    std::function<void()> activePagesUpdater();
     // Navigation to follow the page the container shows (while it moves, too).
     virtual void followPage(int index) { Q_UNUSED(index); }
     // Called when the page window moved to `index`.
     virtual void currentPageChanged(int index) { Q_UNUSED(index); }
+    // Whether the page window is the current page alone (else it holds its neighbours, too): on a screen
+    // above the high-resolution limit, by default.
+    virtual bool currentPageOnly() const { return highRes; }
     // Places the paging container.
     virtual QRect containerGeometry() const { return rect(); }
     // The navigator's transition into the editor has ended: build the pages.
@@ -76,6 +91,8 @@ private:
 
     PagingScrollContainer *m_container = nullptr;
     std::unique_ptr<LeadValidation> m_validation;
+    XmlElement m_lead;
+    QString m_leadId;
     bool m_hasLead = false;
     bool m_listening = false;
     int m_listenSerial = 0;

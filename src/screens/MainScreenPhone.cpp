@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/StorageController.h"
+#include "screens/EditorPhone.h"
 #include "screens/HomePhone.h"
 #include "screens/PreferencesPhone.h"
 
@@ -30,6 +31,7 @@ void MainScreenPhone::registerScreens()
     // that is not part of the application yet (the phone editor, the overview, the content browser, the
     // settings) has no line, and so no tab.
     registerScreen<HomePhone>(HOME, pageData(HOME));
+    registerScreen<EditorPhone>(EDITOR, pageData(EDITOR));
     registerScreen<PreferencesPhone>(PREFS);
 }
 
