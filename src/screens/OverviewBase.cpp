@@ -90,6 +90,16 @@ QString OverviewBase::selectedStatus() const
     return hasSelectedLead() ? model.leads->at(model.leadSelected()).status : QString();
 }
 
+Button *OverviewBase::uploadAllButton() const
+{
+    return m_uploadAllButton;
+}
+
+Button *OverviewBase::confirmButton() const
+{
+    return m_confirmButton;
+}
+
 bool OverviewBase::isLongWorkRunning() const
 {
     return service.isUploadRunning();

@@ -65,9 +65,9 @@ public:
     // True while an upload started from here (or anywhere) has not ended.
     bool isLongWorkRunning() const;
     // The upload-all button of the open options callout (null while none is open).
-    Button *uploadAllButton() const { return m_uploadAllButton; }
+    Button *uploadAllButton() const;
     // The button of the open confirmation callout (null while none is open).
-    Button *confirmButton() const { return m_confirmButton; }
+    Button *confirmButton() const;
 
 protected:
     explicit OverviewBase(QWidget *parent = nullptr);

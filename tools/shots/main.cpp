@@ -4,6 +4,7 @@
 // settles posted work instead of waiting on timers: transitions and fades run with a duration of 0.
 #include "EditorShots.h"
 #include "Gallery.h"
+#include "OverviewShots.h"
 #include "PromptShots.h"
 
 #include "Main.h"
@@ -152,6 +153,7 @@ int main(int argc, char **argv)
         written << gallery.renderAll();
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
+        written << shootOverview(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         entry.reset();
