@@ -380,6 +380,36 @@ private slots:
         sc.popup()->pressOk();
     }
 
+    void uploadAll_nothingToUpload_onlyClosesCallout_data()
+    {
+        QTest::addColumn<bool>("withPassword");
+        QTest::newRow("no password") << false;
+        QTest::newRow("password asked all the same") << true;
+    }
+    void uploadAll_nothingToUpload_onlyClosesCallout()
+    {
+        QFETCH(bool, withPassword);
+        const QString incomplete = addLead(QStringLiteral("Ada"), false, Model::LEAD_STATUS_INCOMPLETE);
+        const QString verified = addLead(QStringLiteral("Bob"), false, Model::LEAD_STATUS_VERIFIED);
+        m.uploadPass = withPassword ? SECRET : QString();
+        Overview *screen = showTablet();
+        tap(screen->optionsButton);
+        tap(screen->uploadAllButton());
+        QVERIFY(!screen->callout);
+        auto *prompt = topPopUp<UploadPassPopup>();
+        QCOMPARE(prompt != nullptr, withPassword);
+        if (prompt) {
+            typeInto(prompt->passwordInput(), SECRET);
+            tap(prompt->doitButton());
+        }
+        QVERIFY(waitEnd());
+        QVERIFY(!sc.popup()->isShown());
+        QCOMPARE(server.requests(since).size(), 0);
+        QCOMPARE(storedIds(), (QStringList{incomplete, verified}));
+        QVERIFY(QFile::exists(leadPath(incomplete)));
+        QVERIFY(QFile::exists(leadPath(verified)));
+    }
+
     void deleteOne_removesFilesAndReference_data()
     {
         QTest::addColumn<Device>("device");
@@ -546,10 +576,13 @@ private slots:
         flush();
         QVERIFY(!screen->callout);
         QTest::qWait(300);
-        // The screen answers meanwhile: the list still takes a new selection.
         QCOMPARE(posts(QStringLiteral("get_lead.php")), 1);
         QCOMPARE(m.leads->size(), 2);
+        // The wait runs on the event loop: the status popup shows the progress and the screen still draws.
         QVERIFY(sc.popup()->isShown());
+        QCOMPARE(sc.popup()->headline(), m.text(QStringLiteral("uploading")));
+        QVERIFY(sc.popup()->isSpinnerVisible());
+        QVERIFY(!screen->grab().isNull());
         QVERIFY(server.clearFault(QStringLiteral("get_lead.php")));
         QVERIFY(waitEnd());
         QCOMPARE(indexOf(second), -1);
