@@ -462,6 +462,34 @@ private slots:
         QVERIFY(!TestEnv::logText().contains(SECRET));
     }
 
+    void confirmationDismissed_changesNothing_data()
+    {
+        QTest::addColumn<Device>("device");
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("tablet delete") << Device::Tablet << false;
+        QTest::newRow("phone delete") << Device::Phone << false;
+        QTest::newRow("phone upload") << Device::Phone << true;
+    }
+    void confirmationDismissed_changesNothing()
+    {
+        QFETCH(Device, device);
+        QFETCH(bool, upload);
+        const QString id = addLead(QStringLiteral("Ada"));
+        OverviewBase *screen = show(device);
+        tap(upload ? screen->uploadButton : screen->deleteButton);
+        QVERIFY(screen->callout);
+        // A tap beside the callout closes it without its button.
+        QTest::mouseClick(PopUpManager::layer(), Qt::LeftButton, {},
+                          QPoint(5, PopUpManager::stageSize().height() - 5));
+        flush();
+        QVERIFY(!screen->callout);
+        QTest::qWait(100);
+        QVERIFY(!sc.isUploadRunning());
+        QCOMPARE(indexOf(id), 0);
+        QVERIFY(QFile::exists(leadPath(id)));
+        QCOMPARE(server.requests(since).size(), 0);
+    }
+
     void deleteAll_oneAfterAnother_leavesNothing()
     {
         QStringList ids;
