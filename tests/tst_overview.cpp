@@ -743,6 +743,16 @@ private slots:
         tap(screen->newButton);
         QCOMPARE(m.leads->size(), 0);
         QCOMPARE(nav->activeScreenID(), QStringLiteral("overview"));
+        // The recovery message is shown instead, each time.
+        auto *message = topPopUp<ServicePopup>();
+        QVERIFY(message);
+        QCOMPARE(message->subline(), m.text(QStringLiteral("disasterMessage")));
+        message->pressOk();
+        flush();
+        QTest::qWait(1100);
+        tap(screen->newButton);
+        QCOMPARE(m.leads->size(), 0);
+        QVERIFY(topPopUp<ServicePopup>());
     }
 
     void edit_opensEditorOrNoEditWarning_data()

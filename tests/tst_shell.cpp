@@ -334,8 +334,9 @@ private slots:
         QTest::addColumn<bool>("phone");
         QTest::addColumn<QString>("tabs");
         QTest::addColumn<int>("iconSize");
-        QTest::newRow("tablet") << false << "home,editor" << int(52 * Model::getInstance().SCALE);
-        QTest::newRow("phone, no phone editor yet") << true << "home" << int(46 * Model::getInstance().SCALE);
+        QTest::newRow("tablet") << false << "home,editor,overview" << int(52 * Model::getInstance().SCALE);
+        QTest::newRow("phone, no phone editor yet")
+            << true << "home,overview" << int(46 * Model::getInstance().SCALE);
     }
     void builtInScreens_haveTabsWithLabelsAndIcons()
     {
@@ -347,7 +348,8 @@ private slots:
         QCOMPARE(shell->navigator()->activeScreenID(), MainShell::HOME);
         QVERIFY(phone ? bool(qobject_cast<HomePhone *>(shell->navigator()->activeScreen()))
                       : bool(qobject_cast<Home *>(shell->navigator()->activeScreen())));
-        const QStringList keys = {QStringLiteral("home"), QStringLiteral("editor")};
+        // The label keys of these tabs are their screen ids.
+        const QStringList keys = tabs.split(u',');
         for (int i = 0; i < shell->tabBar()->count(); ++i) {
             const TabBarItem item = shell->tabBar()->itemAt(i);
             QCOMPARE(item.label, m().text(keys[i]).toUpper());

@@ -9,6 +9,7 @@
 #include "kit/TabBar.h"
 #include "screens/Editor.h"
 #include "screens/Home.h"
+#include "screens/Overview.h"
 
 #include <QPointer>
 
@@ -33,6 +34,7 @@ void MainScreen::registerScreens()
     if (!Model::getInstance().customerMode)
         registerScreen<Home>(HOME, pageData(HOME));
     registerScreen<Editor>(EDITOR, pageData(EDITOR));
+    registerScreen<Overview>(OVERVIEW);
 }
 
 bool MainScreen::customerMode() const

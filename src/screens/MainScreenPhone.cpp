@@ -5,6 +5,7 @@
 #include "components/popups/ServicePopup.h"
 #include "controller/StorageController.h"
 #include "screens/HomePhone.h"
+#include "screens/OverviewPhone.h"
 
 MainScreenPhone::MainScreenPhone(QWidget *parent) : MainShell(parent) {}
 
@@ -27,6 +28,7 @@ void MainScreenPhone::registerScreens()
 {
     // One line per screen id; each is registered only where its tab belongs (screenWanted).
     registerScreen<HomePhone>(HOME, pageData(HOME));
+    registerScreen<OverviewPhone>(OVERVIEW);
 }
 
 bool MainScreenPhone::saveLeavingEditor()

@@ -362,8 +362,7 @@ void OverviewBase::newButtonHandler()
     if (m_newLeadBlocked)
         return;
     if (model.disasterStruck) {
-        // DISASTER_POPUP_HOOK
-        log(QStringLiteral("Overview: new lead refused while the data is being recovered"));
+        storage.showDisasterPopup();
         return;
     }
     m_newLeadBlocked = true;
