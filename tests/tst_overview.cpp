@@ -13,9 +13,12 @@
 #include "kit/Header.h"
 #include "kit/ImageLoader.h"
 #include "kit/Label.h"
+#include "kit/LayoutGroup.h"
 #include "kit/List.h"
 #include "kit/PopUpManager.h"
+#include "kit/Quad.h"
 #include "kit/ScreenNavigator.h"
+#include "kit/ScrollContainer.h"
 #include "kit/TextInput.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Runtime.h"
@@ -875,6 +878,46 @@ private slots:
         tap(screen->newButton);
         QVERIFY(screen->thumbnails().isEmpty());
         QFile::remove(QDir(m.imageDirectory).filePath(QStringLiteral("../outside.png")));
+    }
+
+    void layout_tabletThirdsAndPhoneFullWidth()
+    {
+        addLead(QStringLiteral("Ada"));
+        const double s = m.SCALE;
+        Overview *tablet = showTablet();
+        const int w = tablet->width();
+        const int listWidth = qRound(w * 0.33);
+        const int headerBottom = tablet->listHeader->geometry().bottom() + 1;
+        QCOMPARE(tablet->listHeader->geometry(), QRect(0, 0, listWidth, headerBottom));
+        QCOMPARE(tablet->list->geometry(),
+                 QRect(0, headerBottom, listWidth, tablet->height() - headerBottom));
+        QCOMPARE(tablet->contentHeader->geometry(), QRect(listWidth, 0, w - listWidth, headerBottom));
+        QCOMPARE(tablet->content->geometry(),
+                 QRect(listWidth, headerBottom, w - listWidth, tablet->height() - headerBottom));
+        QCOMPARE(tablet->listBorder->geometry(),
+                 QRect(listWidth, headerBottom, qRound(2 * s), tablet->height() - headerBottom));
+        QCOMPARE(tablet->listBorder->color(), m.theme->COLOR_OVERVIEW_LIST_BORDER);
+        QVERIFY(tablet->listHeader->title().isEmpty());
+        QCOMPARE(tablet->listHeader->rightItems(),
+                 (QList<QWidget *>{tablet->optionsButton, tablet->newButton}));
+        QCOMPARE(tablet->contentHeader->rightItems(),
+                 (QList<QWidget *>{tablet->editButton, tablet->uploadButton, tablet->deleteButton}));
+        // Two columns per row inside the panel's padding, 32 x SCALE apart.
+        const QRect c1 = tablet->col1->geometry();
+        const QRect c2 = tablet->col2->geometry();
+        QCOMPARE(tablet->row1->geometry().left(), qRound(64 * s));
+        QVERIFY(qAbs(c2.left() - c1.right() - 1 - 32 * s) <= 1);
+        QVERIFY(qAbs(c1.width() - c2.width()) <= 1);
+        QVERIFY(qAbs(tablet->row1->width() - (w - listWidth - 128 * s)) <= 1);
+
+        OverviewBase *phone = show(Device::Phone);
+        QCOMPARE(phone->listHeader->geometry().width(), phone->width());
+        QCOMPARE(phone->list->geometry(), QRect(0, phone->listHeader->height(), phone->width(),
+                                                phone->height() - phone->listHeader->height()));
+        QCOMPARE(phone->listHeader->leftItems(), QList<QWidget *>{phone->optionsButton});
+        QCOMPARE(phone->listHeader->rightItems(),
+                 (QList<QWidget *>{phone->deleteButton, phone->editButton, phone->uploadButton}));
+        QVERIFY(!phone->newButton);
     }
 
     void accessibility_rowsAreListItemsNamedByTheirLines()
