@@ -6,6 +6,7 @@
 #include "Gallery.h"
 #include "OverviewShots.h"
 #include "PromptShots.h"
+#include "SketchShots.h"
 
 #include "Main.h"
 #include "Model.h"
@@ -153,6 +154,7 @@ int main(int argc, char **argv)
         written << gallery.renderAll();
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
+        written << shootSketches(outDir, device, d.stage);
         written << shootOverview(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);

@@ -7,6 +7,9 @@
 #include "components/fields/editor/FocusController.h"
 #include "components/fields/editor/LineField.h"
 #include "components/fields/editor/RadioGroupField.h"
+#include "components/fields/editor/ScannerField2.h"
+#include "components/fields/editor/SignatureField.h"
+#include "components/fields/editor/SketchField.h"
 #include "components/fields/editor/SpacerField.h"
 #include "components/fields/editor/TextAreaField.h"
 #include "components/fields/editor/TextBlockField.h"
@@ -68,6 +71,12 @@ FormField *FormPage::getFormElement(pugi::xml_node field, QWidget *parent)
         f = new SpacerField(e, lookup, parent);
     else if (type == QLatin1String("AutoFulfill"))
         f = new AutoCompleteField(e, lookup, m_fc.get(), parent);
+    else if (type == QLatin1String("Scanner"))
+        f = new ScannerField2(e, lookup, updateActivePages, parent);
+    else if (type == QLatin1String("sketch"))
+        f = new SketchField(e, lookup, parent);
+    else if (type == QLatin1String("Signature"))
+        f = new SignatureField(e, lookup, scrollContainer, this, parent);
     if (!f) {
         auto *block = new TextBlockField(e, lookup, nullptr, parent);
         block->alternativeText = QStringLiteral("unknown field type (") + type + QLatin1Char(')');
