@@ -53,6 +53,8 @@ public:
     void uploadAll();
     // An upload of all leads is under way.
     bool uploading = false;
+    // An upload (one lead or all) was started and has not ended yet, its first pause included.
+    bool isUploadRunning() const { return uploading || m_uploadPending || m_run.active; }
 
     // Sends every lead and image file and the log file to the bootstrap server under one backup id.
     void disasterBackup();
@@ -137,6 +139,8 @@ private:
 
     Run m_run;
     bool m_leadUploadOpen = false;
+    // uploadSelectedLead was called and its run has not begun yet.
+    bool m_uploadPending = false;
     QList<PendingFile> m_files;
     int m_fileIndex = 0;
 

@@ -65,6 +65,7 @@ void ServiceController::uploadSelectedLead()
     }
     if (m_popup)
         m_popup->showMsg(tr_("uploading"));
+    m_uploadPending = true;
     Tween::delayedCall(this, uploadStepPause, [this] { uploadLead(); });
 }
 
@@ -187,6 +188,7 @@ void ServiceController::failRunNotSaved()
 
 void ServiceController::uploadLead()
 {
+    m_uploadPending = false;
     Model &m = Model::getInstance();
     const int index = m.leadSelected();
     if (!m.hasOpenLead() || !m.leads->inRange(index)) {

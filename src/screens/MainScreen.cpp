@@ -12,6 +12,7 @@
 #include "screens/Home.h"
 #include "screens/HomeCustomer.h"
 #include "screens/Preferences.h"
+#include "screens/Overview.h"
 
 #include <QPointer>
 
@@ -33,13 +34,14 @@ void MainScreen::initialize()
 void MainScreen::registerScreens()
 {
     // One line per screen id; each is registered only where its tab belongs (screenWanted). A screen class
-    // that is not part of the application yet (the customer home, the overview, the content browser, the
-    // settings) has no line, and so no tab.
+    // that is not part of the application yet (the customer home, the content browser, the settings) has no
+    // line, and so no tab.
     if (!Model::getInstance().customerMode)
         registerScreen<Home>(HOME, pageData(HOME));
     else
         registerScreen<HomeCustomer>(HOME, pageData(HOME));
     registerScreen<Editor>(EDITOR, pageData(EDITOR));
+    registerScreen<Overview>(OVERVIEW);
     registerScreen<Preferences>(PREFS);
 }
 

@@ -7,6 +7,7 @@
 #include "screens/EditorPhone.h"
 #include "screens/HomePhone.h"
 #include "screens/PreferencesPhone.h"
+#include "screens/OverviewPhone.h"
 
 MainScreenPhone::MainScreenPhone(QWidget *parent) : MainShell(parent) {}
 
@@ -28,10 +29,11 @@ void MainScreenPhone::initialize()
 void MainScreenPhone::registerScreens()
 {
     // One line per screen id; each is registered only where its tab belongs (screenWanted). A screen class
-    // that is not part of the application yet (the phone editor, the overview, the content browser, the
-    // settings) has no line, and so no tab.
+    // that is not part of the application yet (the phone editor, the content browser, the settings) has no
+    // line, and so no tab.
     registerScreen<HomePhone>(HOME, pageData(HOME));
     registerScreen<EditorPhone>(EDITOR, pageData(EDITOR));
+    registerScreen<OverviewPhone>(OVERVIEW);
     registerScreen<PreferencesPhone>(PREFS);
 }
 

@@ -6,6 +6,7 @@
 #include "EditorShots.h"
 #include "Gallery.h"
 #include "MediaShots.h"
+#include "OverviewShots.h"
 #include "PromptShots.h"
 #include "ShellShots.h"
 #include "SettingsShots.h"
@@ -168,6 +169,7 @@ int main(int argc, char **argv)
         written << shootSettings(outDir, device, d.stage);
         written << shootSketches(outDir, device, d.stage);
         written << shootMedia(outDir, device, d.stage);
+        written << shootOverview(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         written << shootEditorEnd(outDir, device, d.stage);
