@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "kit/Quad.h"
 #include "kit/ScreenNavigator.h"
+#include "screens/dbsearch/DBSearchScreens.h"
 
 MainShell::MainShell(QWidget *parent) : Screen(parent) {}
 
@@ -19,6 +20,7 @@ void MainShell::build(int tabsHeight, int tabsLineHeight)
     m_nav->setTransition(ScreenNavigator::Transition::Fade);
     m_nav->setAccessibleName(QStringLiteral("main navigator"));
     model.nav = m_nav;
+    DBSearchScreens::install();
 
     const quint32 lineColor = model.theme ? model.theme->COLOR_MAIN_TAB_LINE : 0x989494;
     const quint32 backgroundColor = model.theme ? model.theme->COLOR_MAIN_TAB_BG : 0xEFF0F3;

@@ -2,6 +2,7 @@
 
 #include "components/fields/editor/AutoCompleteField.h"
 #include "components/fields/editor/CheckBoxGroupField.h"
+#include "components/fields/editor/DBSearchButtonField.h"
 #include "components/fields/editor/DateField.h"
 #include "components/fields/editor/DropdownField.h"
 #include "components/fields/editor/FocusController.h"
@@ -68,6 +69,8 @@ FormField *FormPage::getFormElement(pugi::xml_node field, QWidget *parent)
         f = new SpacerField(e, lookup, parent);
     else if (type == QLatin1String("AutoFulfill"))
         f = new AutoCompleteField(e, lookup, m_fc.get(), parent);
+    else if (type == QLatin1String("dbsearch"))
+        f = new DBSearchButtonField(e, lookup, parent);
     if (!f) {
         auto *block = new TextBlockField(e, lookup, nullptr, parent);
         block->alternativeText = QStringLiteral("unknown field type (") + type + QLatin1Char(')');

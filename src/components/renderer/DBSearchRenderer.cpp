@@ -1,0 +1,199 @@
+#include "components/renderer/DBSearchRenderer.h"
+
+#include "Model.h"
+#include "Theme.h"
+#include "controller/DBSearchLogic.h"
+#include "kit/Label.h"
+#include "kit/Quad.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <cmath>
+
+DBSearchRenderer::DBSearchRenderer(QWidget *parent) : DBSearchRenderer(3, parent) {}
+
+DBSearchRenderer::DBSearchRenderer(int cells, QWidget *parent) : ListItemRenderer(parent)
+{
+    m_cells.resize(cells);
+}
+
+QString DBSearchRenderer::styleLookupKey() const
+{
+    return Theme::KEY_DB_SEARCH_RENDERER;
+}
+
+QString DBSearchRenderer::cellText(const QVariant &record, const QString &col)
+{
+    return DBSearchLogic::rowValue(record, col).value_or(QString());
+}
+
+void DBSearchRenderer::initialize()
+{
+    ListItemRenderer::initialize();
+    for (Cell &cell : m_cells) {
+        cell.label = new Label(this);
+        cell.label->setStyleName(Theme::LABEL_RENDERER_SEARCH_3);
+        cell.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_borderBottom = new Quad(this);
+    const Model &m = Model::getInstance();
+    m_borderBottom->setColor(m.theme ? m.theme->COLOR_OVERVIEW_LIST_BORDER : 0xD9D9D9);
+    m_borderBottom->setAttribute(Qt::WA_TransparentForMouseEvents);
+    applyTexts();
+}
+
+void DBSearchRenderer::styleChanged()
+{
+    // The theme hands the backgrounds over as properties by name.
+    const QVariant normal = property("backgroundSkin");
+    if (normal.canConvert<Skin>())
+        setBackgroundSkin(normal.value<Skin>());
+    const QVariant selected = property("selectedBackgroundSkin");
+    if (selected.canConvert<Skin>())
+        setSelectedBackgroundSkin(selected.value<Skin>());
+    ListItemRenderer::styleChanged();
+}
+
+void DBSearchRenderer::setLabelField(int i, const QString &field)
+{
+    if (i < 0 || i >= m_cells.size() || m_cells[i].field == field)
+        return;
+    m_cells[i].field = field;
+    applyTexts();
+}
+
+void DBSearchRenderer::setLabelWidth(int i, qreal share)
+{
+    if (i < 0 || i >= m_cells.size() || m_cells[i].width == share)
+        return;
+    m_cells[i].width = share;
+    layoutCells();
+}
+
+void DBSearchRenderer::setPadding(qreal padding)
+{
+    if (m_padding == padding)
+        return;
+    m_padding = padding;
+    updateGeometry();
+    layoutCells();
+}
+
+void DBSearchRenderer::setGap(qreal gap)
+{
+    if (m_gap == gap)
+        return;
+    m_gap = gap;
+    layoutCells();
+}
+
+void DBSearchRenderer::setBackgroundSkin(const Skin &skin)
+{
+    m_backgroundSkin = skin;
+    update();
+}
+
+void DBSearchRenderer::setSelectedBackgroundSkin(const Skin &skin)
+{
+    m_selectedBackgroundSkin = skin;
+    update();
+}
+
+Skin DBSearchRenderer::currentBackgroundSkin() const
+{
+    return isSelected() ? m_selectedBackgroundSkin : m_backgroundSkin;
+}
+
+void DBSearchRenderer::dataChanged()
+{
+    applyTexts();
+    ListItemRenderer::dataChanged();
+}
+
+void DBSearchRenderer::selectionChanged()
+{
+    ListItemRenderer::selectionChanged();
+}
+
+void DBSearchRenderer::applyTexts()
+{
+    QStringList texts;
+    for (Cell &cell : m_cells) {
+        const QString text = data().isValid() ? cellText(data(), cell.field) : QString();
+        if (cell.label)
+            cell.label->setText(text);
+        if (!text.isEmpty())
+            texts << text;
+    }
+    setAccessibleName(texts.join(QStringLiteral(", ")));
+    updateGeometry();
+    layoutCells();
+}
+
+QList<int> DBSearchRenderer::cellWidths(int rowWidth) const
+{
+    const int n = int(m_cells.size());
+    const qreal available = rowWidth - 2 * m_padding - (n - 1) * m_gap;
+    QList<int> out;
+    for (const Cell &cell : m_cells)
+        out << qMax(0, int(std::floor(available * cell.width)));
+    return out;
+}
+
+int DBSearchRenderer::heightForWidth(int width) const
+{
+    // Measured by the first cell with a text, or by the last cell when all are empty.
+    const QList<int> widths = cellWidths(width);
+    int measured = -1;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const Label *label = m_cells.at(i).label;
+        if (!label || label->text().isEmpty())
+            continue;
+        measured = label->heightForWidth(qMax(1, widths.at(i)));
+        break;
+    }
+    if (measured < 0) {
+        const Label *last = m_cells.isEmpty() ? nullptr : m_cells.last().label;
+        measured = last ? last->heightForWidth(qMax(1, widths.isEmpty() ? 1 : widths.last())) : 0;
+    }
+    return measured + int(std::round(2 * m_padding));
+}
+
+QSize DBSearchRenderer::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 400;
+    return QSize(w, heightForWidth(w));
+}
+
+void DBSearchRenderer::layoutCells()
+{
+    if (m_cells.isEmpty() || !m_cells.first().label)
+        return;
+    const QList<int> widths = cellWidths(width());
+    const int h = height();
+    qreal x = m_padding;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        Label *label = m_cells[i].label;
+        const int lh = label->heightForWidth(qMax(1, widths.at(i)));
+        label->setGeometry(int(std::round(x)), int(std::round(m_padding)), widths.at(i), lh);
+        x += widths.at(i) + m_gap;
+    }
+    m_borderBottom->setGeometry(0, qMax(0, h - 1), width(), 1);
+    m_borderBottom->raise();
+}
+
+void DBSearchRenderer::resizeEvent(QResizeEvent *e)
+{
+    ListItemRenderer::resizeEvent(e);
+    layoutCells();
+}
+
+void DBSearchRenderer::paintEvent(QPaintEvent *)
+{
+    const Skin skin = currentBackgroundSkin();
+    if (skin.isNone())
+        return;
+    QPainter p(this);
+    Kit::drawSkin(p, QRectF(0, 0, width(), height()), skin, Kit::effectiveAlpha(this));
+}
