@@ -5,6 +5,7 @@
 #include "EditorShots.h"
 #include "Gallery.h"
 #include "PromptShots.h"
+#include "SearchShots.h"
 
 #include "Main.h"
 #include "Model.h"
@@ -154,6 +155,7 @@ int main(int argc, char **argv)
         written << shootPrompts(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
+        written << shootSearch(outDir, device, d.stage);
         entry.reset();
         settle();
     }

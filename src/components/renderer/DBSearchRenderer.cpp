@@ -45,6 +45,7 @@ void DBSearchRenderer::initialize()
 
 void DBSearchRenderer::styleChanged()
 {
+    m_lineHeight = -1;
     // The theme hands the backgrounds over as properties by name.
     const QVariant normal = property("backgroundSkin");
     if (normal.canConvert<Skin>())
@@ -150,7 +151,15 @@ int DBSearchRenderer::heightForWidth(int width) const
         const Label *label = m_cells.at(i).label;
         if (!label || label->text().isEmpty())
             continue;
-        measured = label->heightForWidth(qMax(1, widths.at(i)));
+        // A cell shows one line: its height is the line's whatever the text, so the list's measuring of
+        // every row costs one text layout, not one per row.
+        if (!label->wordWrap()) {
+            if (m_lineHeight < 0)
+                m_lineHeight = label->heightForWidth(qMax(1, widths.at(i)));
+            measured = m_lineHeight;
+        } else {
+            measured = label->heightForWidth(qMax(1, widths.at(i)));
+        }
         break;
     }
     if (measured < 0) {
@@ -168,7 +177,8 @@ QSize DBSearchRenderer::sizeHint() const
 
 void DBSearchRenderer::layoutCells()
 {
-    if (m_cells.isEmpty() || !m_cells.first().label)
+    // The list's measuring row is never shown: it needs texts, not places.
+    if (m_cells.isEmpty() || !m_cells.first().label || !isVisible())
         return;
     const QList<int> widths = cellWidths(width());
     const int h = height();
@@ -181,6 +191,12 @@ void DBSearchRenderer::layoutCells()
     }
     m_borderBottom->setGeometry(0, qMax(0, h - 1), width(), 1);
     m_borderBottom->raise();
+}
+
+void DBSearchRenderer::showEvent(QShowEvent *e)
+{
+    ListItemRenderer::showEvent(e);
+    layoutCells();
 }
 
 void DBSearchRenderer::resizeEvent(QResizeEvent *e)

@@ -53,6 +53,7 @@ protected:
     void selectionChanged() override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     struct Cell
@@ -71,4 +72,6 @@ private:
     Quad *m_borderBottom = nullptr;
     Skin m_backgroundSkin;
     Skin m_selectedBackgroundSkin;
+    // The height of one line of a cell, measured once per styling.
+    mutable int m_lineHeight = -1;
 };

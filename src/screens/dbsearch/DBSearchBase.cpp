@@ -145,6 +145,8 @@ void DBSearchBase::buildCriteria(QWidget *group, KitLayout *layout, QWidget *but
         searchFields.append(field);
         inputs.append(input);
         layout->addWidget(field);
+        // Built now, so a restored value is a criterion at once, also on a screen already shown.
+        field->ensureInitialized();
     }
     m_cascade = DBSearchLogic::Cascade(inputs);
 

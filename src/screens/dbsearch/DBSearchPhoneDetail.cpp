@@ -61,6 +61,9 @@ void DBSearchPhoneDetail::initialize()
             label->setObjectName(col);
             label->setFieldName(Xml::nameText(column, m.lang).toUpper());
             label->setAccessibleName(Xml::nameText(column, m.lang));
+            label->ensureInitialized();
+            // A fresh label already holds "", so an empty first value would not show as empty.
+            label->setFieldValue(QString());
             layout->addWidget(label);
             m_labels.append(label);
         }

@@ -278,6 +278,9 @@ void DBSearchTablet::fillDetails(const QVariant &row)
             label->setObjectName(col);
             label->setFieldName(Xml::nameText(column, m.lang).toUpper());
             label->setAccessibleName(Xml::nameText(column, m.lang));
+            label->ensureInitialized();
+            // A fresh label already holds "", so an empty first value would not show as empty.
+            label->setFieldValue(QString());
             layoutOf(m_detailValues)->addWidget(label);
             m_detailLabels.append(label);
         }
