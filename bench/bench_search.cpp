@@ -77,19 +77,24 @@ bool run(const QString &sql, const QVariantList &params = {})
 bool fill()
 {
     QStringList statements;
-    statements << QStringLiteral("CREATE TABLE contacts (id INTEGER PRIMARY KEY, company TEXT, last_name TEXT, "
-                                 "city TEXT, country INTEGER)");
-    statements << QStringLiteral("CREATE TABLE lang_lookup_country (lid INTEGER, lang_id INTEGER, value TEXT, "
-                                 "parent_lid INTEGER, order_id INTEGER)");
+    statements << QStringLiteral(
+        "CREATE TABLE contacts (id INTEGER PRIMARY KEY, company TEXT, last_name TEXT, "
+        "city TEXT, country INTEGER)");
+    statements << QStringLiteral(
+        "CREATE TABLE lang_lookup_country (lid INTEGER, lang_id INTEGER, value TEXT, "
+        "parent_lid INTEGER, order_id INTEGER)");
     for (int c = 1; c <= 12; ++c)
         for (int lang = 1; lang <= 4; ++lang)
-            statements << QStringLiteral("INSERT INTO lang_lookup_country VALUES (%1, %2, 'Country %1-%2', 0, %1)")
+            statements << QStringLiteral(
+                              "INSERT INTO lang_lookup_country VALUES (%1, %2, 'Country %1-%2', 0, %1)")
                               .arg(c)
                               .arg(lang);
-    static const char *const syllables[] = {"ber", "son", "tech", "mann", "ka", "lo", "ri", "va", "sch", "ott"};
+    static const char *const syllables[] = {"ber", "son", "tech", "mann", "ka",
+                                            "lo",  "ri",  "va",   "sch",  "ott"};
     for (int i = 1; i <= ROWS; ++i) {
-        const QString company = QString::fromLatin1(syllables[i % 10]) + QString::fromLatin1(syllables[(i / 10) % 10]) +
-                                QStringLiteral(" GmbH ") + QString::number(i % 977);
+        const QString company = QString::fromLatin1(syllables[i % 10]) +
+                                QString::fromLatin1(syllables[(i / 10) % 10]) + QStringLiteral(" GmbH ") +
+                                QString::number(i % 977);
         statements << QStringLiteral("INSERT INTO contacts VALUES (%1, '%2', 'Name%3', 'City %4', %5)")
                           .arg(i)
                           .arg(company)
@@ -115,14 +120,16 @@ bool fill()
 }
 
 const char *DEFINITION =
-    "<lead><field><id>look</id><type>dbsearch</type><name><lang lang=\"en-GB\" value=\"Contacts\"/></name><db>"
+    "<lead><field><id>look</id><type>dbsearch</type><name><lang lang=\"en-GB\" "
+    "value=\"Contacts\"/></name><db>"
     "<max_results>100000</max_results><tables><table><name>contacts</name></table></tables><search>"
     "<searchfield><type>TextInput</type><table>contacts</table><col>company</col><wildcard>both</wildcard>"
     "<lastValue>techber</lastValue></searchfield>"
     "<searchfield><type>Dropdown</type><table>contacts</table><col>country</col>"
     "<lang_lookup_table>lang_lookup_country</lang_lookup_table></searchfield></search>"
     "<view><list><column><col>company</col><col_width>0.5</col_width></column><column><col>last_name</col>"
-    "<col_width>0.25</col_width></column><column><col>country</col><col_width>0.25</col_width></column></list>"
+    "<col_width>0.25</col_width></column><column><col>country</col><col_width>0.25</col_width></column></"
+    "list>"
     "<detail><column><col>company</col><table>contacts</table></column><column><col>last_name</col>"
     "<table>contacts</table></column><column><col>country</col><table>contacts</table>"
     "<lang_lookup_table>lang_lookup_country</lang_lookup_table></column></detail></view></db></field></lead>";
@@ -208,7 +215,8 @@ int main(int argc, char **argv)
     const XmlElement lead = XmlElement::parse(QByteArray(DEFINITION));
     m.currentLead = lead;
     const XmlElement field = lead.sub(lead.node().child("field"));
-    nav->addScreen<DBSearchTablet>(QStringLiteral("dbSearch"), {{QStringLiteral("data"), QVariant::fromValue(field)}});
+    nav->addScreen<DBSearchTablet>(QStringLiteral("dbSearch"),
+                                   {{QStringLiteral("data"), QVariant::fromValue(field)}});
     auto *screen = qobject_cast<DBSearchTablet *>(nav->show(QStringLiteral("dbSearch")));
     if (!screen || !waitFor([screen] { return screen->isInitialized(); })) {
         std::fprintf(stderr, "no search screen\n");
@@ -237,8 +245,8 @@ int main(int argc, char **argv)
     QList<double> answerRuns;
     for (int r = 0; r < RUNS; ++r) {
         bool answered = false;
-        QMetaObject::Connection c =
-            QObject::connect(&dc(), &DatabaseController::databaseEvent, [&](const DatabaseEvent &) { answered = true; });
+        QMetaObject::Connection c = QObject::connect(&dc(), &DatabaseController::databaseEvent,
+                                                     [&](const DatabaseEvent &) { answered = true; });
         QElapsedTimer t;
         t.start();
         dc().search(criteria, field);
@@ -264,9 +272,11 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         dc().connection()->execute(
-            QStringLiteral("SELECT 0 AS \"t\", \"name\" FROM pragma_table_info(?) UNION ALL SELECT 1, \"name\" FROM pragma_table_info(?)"),
+            QStringLiteral("SELECT 0 AS \"t\", \"name\" FROM pragma_table_info(?) UNION ALL SELECT 1, "
+                           "\"name\" FROM pragma_table_info(?)"),
             QVariantList{QStringLiteral("contacts"), QStringLiteral("lang_lookup_country")},
-            [&](const SqlConnection::Result &) { answered = true; }, [&](const SqlConnection::Error &) { answered = true; });
+            [&](const SqlConnection::Result &) { answered = true; },
+            [&](const SqlConnection::Error &) { answered = true; });
         waitFor([&] { return answered; });
         pragmaRuns << Bench::elapsedMs(t);
     }
@@ -298,8 +308,8 @@ int main(int argc, char **argv)
     }
     const double search = Bench::median(searchRuns);
     const double floor = Bench::median(floorRuns);
-    std::printf("search_local_100k: %d rows found among %d, %.2f ms to the list, %.2f ms direct SELECT\n", shown,
-                ROWS, search, floor);
+    std::printf("search_local_100k: %d rows found among %d, %.2f ms to the list, %.2f ms direct SELECT\n",
+                shown, ROWS, search, floor);
 
     // Showing rows: the same list set-up, 1,000 rows against 10.
     QWidget listWindow;

@@ -4,16 +4,17 @@
 #include "Model.h"
 #include "components/FieldLabel.h"
 #include "components/PickerListSearch.h"
-#include "components/popups/ServicePopup.h"
 #include "components/fields/editor/DBSearchButtonField.h"
 #include "components/fields/search/DBSearchDropdownField.h"
 #include "components/fields/search/DBSearchTextInputField.h"
+#include "components/popups/ServicePopup.h"
 #include "components/renderer/DBSearchRenderer.h"
 #include "controller/DBSearchLogic.h"
 #include "controller/DatabaseController.h"
 #include "controller/StorageController.h"
 #include "kit/Label.h"
 #include "kit/List.h"
+#include "kit/PagingScrollContainer.h"
 #include "kit/ScreenNavigator.h"
 #include "kit/TextInput.h"
 #include "platform/EmbeddedResources.h"
@@ -46,9 +47,18 @@ DatabaseController &dc()
     return DatabaseController::getInstance();
 }
 
-const QStringList KEYS = {"pleaseChoose",     "search",        "close",           "back",
-                          "apply",            "dbSearchStart", "dbSearchResults", "dbSearchNoCriteria",
-                          "dbSearchNoResults", "dbSearchMaxResults", "connectionError", "error"};
+const QStringList KEYS = {"pleaseChoose",
+                          "search",
+                          "close",
+                          "back",
+                          "apply",
+                          "dbSearchStart",
+                          "dbSearchResults",
+                          "dbSearchNoCriteria",
+                          "dbSearchNoResults",
+                          "dbSearchMaxResults",
+                          "connectionError",
+                          "error"};
 
 QString key(const char *k)
 {
@@ -117,7 +127,8 @@ class TestDBSearch : public QObject
 
     template<class T> T *openScreen(const XmlElement &field)
     {
-        m_nav->addScreen<T>(QStringLiteral("dbSearch"), {{QStringLiteral("data"), QVariant::fromValue(field)}});
+        m_nav->addScreen<T>(QStringLiteral("dbSearch"),
+                            {{QStringLiteral("data"), QVariant::fromValue(field)}});
         auto *screen = qobject_cast<T *>(m_nav->show(QStringLiteral("dbSearch")));
         if (screen && !QTest::qWaitFor([screen] { return screen->isInitialized(); }, 5000))
             return nullptr;
@@ -168,18 +179,20 @@ class TestDBSearch : public QObject
         // Three levels of lookups (a > b > c) and visitors with values missing.
         for (const char *t : {"lk_a", "lk_b", "lk_c"}) {
             sql(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(t)));
-            sql(QStringLiteral("CREATE TABLE %1 (lid INTEGER, lang_id INTEGER, value TEXT, parent_lid INTEGER, "
-                               "order_id INTEGER)")
+            sql(QStringLiteral(
+                    "CREATE TABLE %1 (lid INTEGER, lang_id INTEGER, value TEXT, parent_lid INTEGER, "
+                    "order_id INTEGER)")
                     .arg(QLatin1String(t)));
         }
         const QList<QVariantList> a = {{1, "A1", 0}, {2, "A2", 0}};
         const QList<QVariantList> b = {{11, "B11", 1}, {12, "B12", 1}, {21, "B21", 2}, {22, "B22", 2}};
-        const QList<QVariantList> c = {{111, "C111", 11}, {112, "C112", 11}, {121, "C121", 12},
-                                       {211, "C211", 21}, {221, "C221", 22}};
+        const QList<QVariantList> c = {
+            {111, "C111", 11}, {112, "C112", 11}, {121, "C121", 12}, {211, "C211", 21}, {221, "C221", 22}};
         auto fill = [](const char *t, const QList<QVariantList> &rows) {
             int order = 0;
             for (const QVariantList &r : rows)
-                sql(QStringLiteral("INSERT INTO %1 (lid, lang_id, value, parent_lid, order_id) VALUES (?, 2, ?, ?, ?)")
+                sql(QStringLiteral(
+                        "INSERT INTO %1 (lid, lang_id, value, parent_lid, order_id) VALUES (?, 2, ?, ?, ?)")
                         .arg(QLatin1String(t)),
                     {r[0], r[1], r[2], ++order});
         };
@@ -187,13 +200,15 @@ class TestDBSearch : public QObject
         fill("lk_b", b);
         fill("lk_c", c);
         sql(QStringLiteral("DROP TABLE IF EXISTS visitors"));
-        sql(QStringLiteral("CREATE TABLE visitors (id INTEGER PRIMARY KEY, name TEXT, email TEXT, a INTEGER)"));
+        sql(QStringLiteral(
+            "CREATE TABLE visitors (id INTEGER PRIMARY KEY, name TEXT, email TEXT, a INTEGER)"));
         sql(QStringLiteral("INSERT INTO visitors VALUES (1, 'Vera', NULL, 1), (2, 'Veit', '', 2), "
                            "(3, 'Vanja', 'v@example.org', 1)"));
         QList<DBTableReference> &tables = model().localDBTables;
         for (const char *t : {"lk_a", "lk_b", "lk_c", "visitors"}) {
             const QString name = QLatin1String(t);
-            if (std::none_of(tables.cbegin(), tables.cend(), [&](const DBTableReference &r) { return r.name == name; }))
+            if (std::none_of(tables.cbegin(), tables.cend(),
+                             [&](const DBTableReference &r) { return r.name == name; }))
                 tables.append(DBTableReference{name, 900 + int(tables.size()), 0, 0});
         }
     }
@@ -202,25 +217,28 @@ class TestDBSearch : public QObject
                                      const QString &cChild = QString())
     {
         auto dd = [](const QString &col, const QString &lookup, const QString &child, const QString &last) {
-            QString s = QStringLiteral("<searchfield><type>Dropdown</type><table>visitors</table><col>%1</col>"
-                                       "<lang_lookup_table>%2</lang_lookup_table>")
-                            .arg(col, lookup);
+            QString s =
+                QStringLiteral("<searchfield><type>Dropdown</type><table>visitors</table><col>%1</col>"
+                               "<lang_lookup_table>%2</lang_lookup_table>")
+                    .arg(col, lookup);
             if (!child.isEmpty())
                 s += QStringLiteral("<child_table>%1</child_table>").arg(child);
             if (!last.isNull())
                 s += QStringLiteral("<lastValue>%1</lastValue>").arg(last);
             return s + QStringLiteral("</searchfield>");
         };
-        return QStringLiteral("<lead><field><id>look</id><type>dbsearch</type><db><max_results>10</max_results>"
-                              "<tables><table><name>visitors</name></table></tables><search>") +
+        return QStringLiteral(
+                   "<lead><field><id>look</id><type>dbsearch</type><db><max_results>10</max_results>"
+                   "<tables><table><name>visitors</name></table></tables><search>") +
                dd(QStringLiteral("a"), QStringLiteral("lk_a"), QStringLiteral("lk_b"), aLast) +
                dd(QStringLiteral("b"), QStringLiteral("lk_b"), QStringLiteral("lk_c"), bLast) +
                dd(QStringLiteral("c"), QStringLiteral("lk_c"), cChild, cLast) +
-               QStringLiteral("</search><view><list><column><col>name</col><col_width>0.5</col_width></column>"
-                              "<column><col>email</col><col_width>0.25</col_width></column><column><col>a</col>"
-                              "<col_width>0.25</col_width></column></list><detail><column><col>name</col>"
-                              "<table>visitors</table></column><column><col>email</col><table>visitors</table>"
-                              "</column></detail></view></db></field></lead>");
+               QStringLiteral(
+                   "</search><view><list><column><col>name</col><col_width>0.5</col_width></column>"
+                   "<column><col>email</col><col_width>0.25</col_width></column><column><col>a</col>"
+                   "<col_width>0.25</col_width></column></list><detail><column><col>name</col>"
+                   "<table>visitors</table></column><column><col>email</col><table>visitors</table>"
+                   "</column></detail></view></db></field></lead>");
     }
 
     XmlElement cascadeField(const QString &definition)
@@ -253,9 +271,11 @@ private slots:
         model().serverURL = m_server.baseUrl();
         model().user = DemoServer::sampleUser();
         model().password = QString::fromLatin1(
-            QCryptographicHash::hash(DemoServer::samplePassword().toUtf8(), QCryptographicHash::Sha256).toHex());
-        model().languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"de-DE\" lang_id=\"1\"/>")),
-                                     XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
+            QCryptographicHash::hash(DemoServer::samplePassword().toUtf8(), QCryptographicHash::Sha256)
+                .toHex());
+        model().languages->setItems(
+            {XmlElement::parse(QStringLiteral("<language lang=\"de-DE\" lang_id=\"1\"/>")),
+             XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
         model().setLangSelected(1);
         model().lang = QStringLiteral("en-GB");
         model().local = TestEnv::keyLocalization(KEYS);
@@ -311,7 +331,8 @@ private slots:
         QTest::newRow("both") << QList<DBSearchObject>{{"contacts", "company", "tech", "TextInput", "both"}}
                               << "company LIKE '%tech%'";
         QTest::newRow("none-whole-text")
-            << QList<DBSearchObject>{{"contacts", "city", "berlin", "TextInput", "none"}} << "city LIKE 'berlin'";
+            << QList<DBSearchObject>{{"contacts", "city", "berlin", "TextInput", "none"}}
+            << "city LIKE 'berlin'";
         QTest::newRow("underscore-keeps-like-meaning")
             << QList<DBSearchObject>{{"contacts", "zip", "1_1%", "TextInput", "none"}} << "zip LIKE '1_1%'";
         QTest::newRow("text-and-two-dropdowns")
@@ -368,7 +389,8 @@ private slots:
         QVERIFY(n > 2);
         const XmlElement field = lookupField(m_sheetLocal, QStringLiteral("contact_lookup"));
         Xml::setChildText(field.node().child("db"), "max_results", QString::number(n + offset));
-        Xml::setChildText(searchfield(field, QStringLiteral("last_name")), "lastValue", QStringLiteral("Sch"));
+        Xml::setChildText(searchfield(field, QStringLiteral("last_name")), "lastValue",
+                          QStringLiteral("Sch"));
         DBSearchTablet *s = openTablet(field);
         QVERIFY(s);
         QCOMPARE(textInput(s, QStringLiteral("last_name"))->searchString, QStringLiteral("Sch"));
@@ -412,7 +434,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messageOf(s), key("dbSearchNoResults"), 60000);
     }
 
-    // ---- criterion inputs and cascades -----------------------------------------------------------------------
+    // ---- criterion inputs and cascades
+    // -----------------------------------------------------------------------
 
     void textCriterion_writesLastValueAndEmptiedIsNoCriterion()
     {
@@ -447,8 +470,9 @@ private slots:
         QCOMPARE(lastValue(country), QStringLiteral("2"));
         // The region shows the rows of the chosen country, on its please-choose row.
         const QList<QVariantMap> children = sql(
-            QStringLiteral("SELECT value FROM lang_lookup_region WHERE lang_id = 2 AND parent_lid = ? AND value <> '' "
-                           "ORDER BY order_id, value"),
+            QStringLiteral(
+                "SELECT value FROM lang_lookup_region WHERE lang_id = 2 AND parent_lid = ? AND value <> '' "
+                "ORDER BY order_id, value"),
             {countryLid.toInt()});
         QStringList expected{key("pleaseChoose")};
         for (const QVariantMap &r : children)
@@ -478,12 +502,19 @@ private slots:
         const QStringList allC{pc, "C111", "C112", "C121", "C211", "C221"};
         const QStringList allB{pc, "B11", "B12", "B21", "B22"};
         // The parent keeps its stored row; its dependants end on please-choose, filtered by it.
-        QTest::newRow("stored-choices") << "1" << "2" << "1" << 1 << 0 << QStringList{pc, "B11", "B12"} << allC;
+        QTest::newRow("stored-choices") << "1"
+                                        << "2"
+                                        << "1" << 1 << 0 << QStringList{pc, "B11", "B12"} << allC;
         QTest::newRow("nothing-stored") << QString() << QString() << QString() << 0 << 0 << allB << allC;
-        QTest::newRow("minus-one") << "-1" << "0" << "" << 0 << 0 << allB << allC;
-        QTest::newRow("not-a-number-is-row-0") << "x" << "2" << "1" << 0 << 2 << allB << QStringList{pc, "C121"};
-        QTest::newRow("past-the-rows-is-row-0")
-            << "9" << "1" << "1" << 0 << 1 << allB << QStringList{pc, "C111", "C112"};
+        QTest::newRow("minus-one") << "-1"
+                                   << "0"
+                                   << "" << 0 << 0 << allB << allC;
+        QTest::newRow("not-a-number-is-row-0") << "x"
+                                               << "2"
+                                               << "1" << 0 << 2 << allB << QStringList{pc, "C121"};
+        QTest::newRow("past-the-rows-is-row-0") << "9"
+                                                << "1"
+                                                << "1" << 0 << 1 << allB << QStringList{pc, "C111", "C112"};
     }
 
     void cascadeOfThree_worksThroughAsStored()
@@ -572,8 +603,8 @@ private slots:
             QVERIFY(s->isDetailView());
             const QString name = DBSearchRenderer::cellText(s->list()->itemAt(i), QStringLiteral("name"));
             QCOMPARE(valueOf(QStringLiteral("name")), name);
-            QCOMPARE(valueOf(QStringLiteral("email")), name == QLatin1String("Vera") ? QString()
-                                                                                      : QStringLiteral("v@example.org"));
+            QCOMPARE(valueOf(QStringLiteral("email")),
+                     name == QLatin1String("Vera") ? QString() : QStringLiteral("v@example.org"));
         }
         QCOMPARE(s->detailLabels().size(), 2);
         // A remote row's missing child is an empty text, which the label shows as "-".
@@ -605,14 +636,15 @@ private slots:
         QVERIFY(a);
         QCOMPARE(a->role(), QAccessible::ListItem);
         const QVariant item = s->list()->itemAt(row->index());
-        QCOMPARE(a->text(QAccessible::Name),
-                 QStringList({DBSearchRenderer::cellText(item, "company"), DBSearchRenderer::cellText(item, "last_name"),
-                              DBSearchRenderer::cellText(item, "city")})
-                     .join(QStringLiteral(", ")));
+        QCOMPARE(a->text(QAccessible::Name), QStringList({DBSearchRenderer::cellText(item, "company"),
+                                                          DBSearchRenderer::cellText(item, "last_name"),
+                                                          DBSearchRenderer::cellText(item, "city")})
+                                                 .join(QStringLiteral(", ")));
         // Every control of the screen has a name.
         QStringList unnamed;
         for (QWidget *w : s->findChildren<QWidget *>()) {
-            const bool interactive = (w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w);
+            const bool interactive =
+                (w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w);
             if (!w->isVisibleTo(s) || !interactive)
                 continue;
             QAccessibleInterface *wa = QAccessible::queryAccessibleInterface(w);
@@ -634,18 +666,19 @@ private slots:
             "<option><id>o2</id><name><lang lang=\"en-GB\" value=\"France\"/></name></option>"
             "<option><id>o3</id><name><lang lang=\"de-DE\" value=\"Germany\"/><lang lang=\"en-GB\" "
             "value=\"Germany\"/></name></option></options></field>");
-        const QString text = QStringLiteral("<field><id>t</id><type>TextInput</type><value>old</value></field>");
+        const QString text =
+            QStringLiteral("<field><id>t</id><type>TextInput</type><value>old</value></field>");
         QTest::newRow("text-and-last-equal-option")
             << text + dropdown << QVariantMap{{"t", "new"}, {"c", "Germany"}} << "t=new;c=2/2/o3" << 2;
         QTest::newRow("option-without-match-keeps-answer")
             << dropdown << QVariantMap{{"c", "Spain"}} << "c=0/-/-" << 0;
-        QTest::newRow("empty-and-null-skip")
-            << text << QVariantMap{{"t", ""}} << "t=old" << 0;
+        QTest::newRow("empty-and-null-skip") << text << QVariantMap{{"t", ""}} << "t=old" << 0;
         QTest::newRow("null-skips") << text << QVariantMap{{"t", QVariant()}} << "t=old" << 0;
         QTest::newRow("unknown-field-skipped-others-apply")
             << text << QVariantMap{{"t", "x"}, {"nobody", "y"}} << "t=x" << 1;
         QTest::newRow("date-that-is-no-date-keeps")
-            << QStringLiteral("<field><id>d</id><type>DateCallout</type><value>2026-01-02T10:00:00Z</value></field>")
+            << QStringLiteral(
+                   "<field><id>d</id><type>DateCallout</type><value>2026-01-02T10:00:00Z</value></field>")
             << QVariantMap{{"d", "tomorrow"}} << "d=2026-01-02T10:00:00Z" << 0;
         QTest::newRow("switch-that-is-no-switch-keeps")
             << QStringLiteral("<field><id>s</id><type>ToggleSwitch</type><value>false</value></field>")
@@ -658,10 +691,12 @@ private slots:
         QFETCH(QVariantMap, row);
         QFETCH(QString, expectedValues);
         QFETCH(int, written);
-        const XmlElement lead = XmlElement::parse(QStringLiteral("<lead><page>") + fields + QStringLiteral("</page></lead>"));
+        const XmlElement lead =
+            XmlElement::parse(QStringLiteral("<lead><page>") + fields + QStringLiteral("</page></lead>"));
         QString matching = QStringLiteral("<db><matching>");
         for (auto it = row.cbegin(); it != row.cend(); ++it)
-            matching += QStringLiteral("<match><field_id>%1</field_id><col_name>%1</col_name></match>").arg(it.key());
+            matching +=
+                QStringLiteral("<match><field_id>%1</field_id><col_name>%1</col_name></match>").arg(it.key());
         const XmlElement db = XmlElement::parse(matching + QStringLiteral("</matching></db>"));
         QCOMPARE(DBSearchLogic::apply(db.node(), row, lead.node(), QStringLiteral("en-GB")), written);
         QStringList got;
@@ -691,9 +726,10 @@ private slots:
         // A later answer replaces the rows before apply.
         last->input()->setText(QStringLiteral("Mü"));
         s->startSearch();
-        QTRY_VERIFY_WITH_TIMEOUT(s->list()->isEnabled() &&
-                                     DBSearchRenderer::cellText(s->list()->itemAt(0), "last_name").startsWith("Mü"),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            s->list()->isEnabled() &&
+                DBSearchRenderer::cellText(s->list()->itemAt(0), "last_name").startsWith("Mü"),
+            60000);
         s->apply();
         QCOMPARE(m_nav->activeScreenID(), QStringLiteral("editor"));
         const pugi::xml_node lead = model().currentLead.node();
@@ -732,8 +768,9 @@ private slots:
                           QStringLiteral("sqlite_master"));
         QSignalSpy results(&dc(), &DatabaseController::databaseEvent);
         dc().search({{"sqlite_master", "sql", "x", "TextInput", "both"}}, field);
-        QTRY_VERIFY_WITH_TIMEOUT(TestEnv::logText().contains(QStringLiteral("localSearchError: no such table: sqlite_master")),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestEnv::logText().contains(QStringLiteral("localSearchError: no such table: sqlite_master")),
+            60000);
         QCOMPARE(dc().popup()->subline(), QStringLiteral("no such table: sqlite_master"));
         QCOMPARE(results.count(), 0);
     }
@@ -743,9 +780,11 @@ private slots:
         const XmlElement field = cascadeField(cascadeDefinition(QString(), QString(), QString()));
         QStringList order;
         auto *context = new QObject(this);
-        connect(&dc(), &DatabaseController::databaseSearchFieldEvent, context,
-                [&](const DatabaseSearchFieldEvent &e) { order << Xml::childText(e.fieldData.node(), "col"); });
-        connect(&dc(), &DatabaseController::databaseEvent, context, [&](const DatabaseEvent &) { order << "search"; });
+        connect(
+            &dc(), &DatabaseController::databaseSearchFieldEvent, context,
+            [&](const DatabaseSearchFieldEvent &e) { order << Xml::childText(e.fieldData.node(), "col"); });
+        connect(&dc(), &DatabaseController::databaseEvent, context,
+                [&](const DatabaseEvent &) { order << "search"; });
         const pugi::xml_node search = field.node().child("db").child("search");
         dc().getSearchFieldData(field.sub(Xml::findDescendant(search, "searchfield", "col", "c")));
         dc().search({{"visitors", "name", "V", "TextInput", "right"}}, field);
@@ -757,7 +796,8 @@ private slots:
         delete context;
     }
 
-    // ---- remote search against the stand-in -----------------------------------------------------------------
+    // ---- remote search against the stand-in
+    // -----------------------------------------------------------------
 
     void remote_answers_data()
     {
@@ -766,11 +806,23 @@ private slots:
         QTest::addColumn<QString>("criterion");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("rows");
-        QTest::newRow("rows") << "" << "customer_no" << "C10000" << "" << true;
-        QTest::newRow("too-many-1001") << "" << "company" << "e" << key("dbSearchMaxResults") << false;
-        QTest::newRow("items-and-msg-lists-items") << "msg" << "customer_no" << "C100001" << "" << true;
-        QTest::newRow("empty-body") << "empty_body" << "customer_no" << "C100001" << key("dbSearchNoResults") << false;
-        QTest::newRow("malformed") << "malformed_xml" << "customer_no" << "C100001" << key("connectionError") << false;
+        QTest::newRow("rows") << ""
+                              << "customer_no"
+                              << "C10000"
+                              << "" << true;
+        QTest::newRow("too-many-1001") << ""
+                                       << "company"
+                                       << "e" << key("dbSearchMaxResults") << false;
+        QTest::newRow("items-and-msg-lists-items") << "msg"
+                                                   << "customer_no"
+                                                   << "C100001"
+                                                   << "" << true;
+        QTest::newRow("empty-body") << "empty_body"
+                                    << "customer_no"
+                                    << "C100001" << key("dbSearchNoResults") << false;
+        QTest::newRow("malformed") << "malformed_xml"
+                                   << "customer_no"
+                                   << "C100001" << key("connectionError") << false;
     }
 
     void remote_answers()
@@ -810,7 +862,9 @@ private slots:
         pugi::xml_node sf = field.node().child("db").child("search").child("searchfield");
         Xml::setChildText(sf, "col", QStringLiteral("<b>nothere</b>"));
         DBSearchTablet *s = openTablet(field);
-        qobject_cast<DBSearchTextInputField *>(s->searchFields.first())->input()->setText(QStringLiteral("x"));
+        qobject_cast<DBSearchTextInputField *>(s->searchFields.first())
+            ->input()
+            ->setText(QStringLiteral("x"));
         s->startSearch();
         QTRY_VERIFY_WITH_TIMEOUT(messageOf(s).startsWith(QStringLiteral("Server Error: 1002 ")), 60000);
         QCOMPARE(messageOf(s), QStringLiteral("Server Error: 1002 Unknown search column: <b>nothere</b>"));
@@ -822,7 +876,9 @@ private slots:
         QVERIFY(m_server.setFault(QStringLiteral("get_db_searchresult.php"), QStringLiteral("hang")));
         const XmlElement field = lookupField(m_sheetRemote, QStringLiteral("customer_lookup"));
         DBSearchTablet *s = openTablet(field);
-        qobject_cast<DBSearchTextInputField *>(s->searchFields.first())->input()->setText(QStringLiteral("C10000"));
+        qobject_cast<DBSearchTextInputField *>(s->searchFields.first())
+            ->input()
+            ->setText(QStringLiteral("C10000"));
         QSignalSpy answers(&dc(), &DatabaseController::databaseRemoteEvent);
         const qint64 since = m_server.lastSeq();
         s->startSearch();
@@ -834,18 +890,22 @@ private slots:
         // A screen opened meanwhile sees the stalled answer as its own search's.
         QVERIFY(m_server.clearFault(QStringLiteral("get_db_searchresult.php")));
         QVERIFY(answers.wait(60000));
-        QCOMPARE(answers.first().first().value<DatabaseRemoteEvent>().type, DatabaseRemoteEvent::REMOTE_SEARCH_RESULT);
+        QCOMPARE(answers.first().first().value<DatabaseRemoteEvent>().type,
+                 DatabaseRemoteEvent::REMOTE_SEARCH_RESULT);
         QCOMPARE(m_nav->activeScreenID(), QStringLiteral("editor"));
     }
 
-    // ---- phone screens ---------------------------------------------------------------------------------------
+    // ---- phone screens
+    // ---------------------------------------------------------------------------------------
 
     void phone_startListDetailAndBack()
     {
         model().isPhone = true;
         m_host->resize(1242, 2688);
         const XmlElement field = lookupField(m_sheetLocal, QStringLiteral("contact_lookup"));
-        Xml::setChildText(searchfield(field, QStringLiteral("last_name")), "lastValue", QStringLiteral("Sch"));
+        Xml::setChildText(field.node().child("db"), "max_results", QStringLiteral("3000"));
+        Xml::setChildText(searchfield(field, QStringLiteral("last_name")), "lastValue",
+                          QStringLiteral("Sch"));
         auto *phone = openScreen<DBSearchPhone>(field);
         QVERIFY(phone);
         ScreenNavigator *inner = phone->navigator();
@@ -911,6 +971,9 @@ private slots:
         auto *editor = qobject_cast<Editor *>(m_nav->show(QStringLiteral("editor")));
         QVERIFY(editor);
         QTRY_VERIFY(editor->initialized);
+        // The lookup field is on the second page.
+        editor->container()->scrollToPage(1, 0);
+        QTRY_COMPARE(Xml::childText(model().currentLead.node(), "selectedPageIndex"), QStringLiteral("1"));
         DBSearchButtonField *button = nullptr;
         QTRY_VERIFY((button = editor->findChild<DBSearchButtonField *>()) && button->btn);
         QVERIFY(button->btn->isEnabled());
@@ -936,7 +999,9 @@ private slots:
         const QString lastName = someone.value(QStringLiteral("last_name")).toString();
         QVERIFY(!lastName.isEmpty());
         textInput(search, QStringLiteral("last_name"))->input()->setText(lastName);
-        textInput(search, QStringLiteral("company"))->input()->setText(someone.value(QStringLiteral("company")).toString());
+        textInput(search, QStringLiteral("company"))
+            ->input()
+            ->setText(someone.value(QStringLiteral("company")).toString());
         search->startSearch();
         QVariant row;
         if (phone) {
@@ -961,14 +1026,15 @@ private slots:
         // The criteria stay in the lead; the row's values are in its fields, and in its file after a save.
         QVERIFY(storage.saveCurrentLead());
         QString error;
-        const XmlElement back =
-            StorageController::readLeadFile(StorageController::leadFilePath(model().leads->at(0).fileURL), &error);
+        const XmlElement back = StorageController::readLeadFile(
+            StorageController::leadFilePath(model().leads->at(0).fileURL), &error);
         QVERIFY2(back, qPrintable(error));
         for (const char *id : {"company", "last_name", "first_name", "email", "city"}) {
             const QString expected = DBSearchRenderer::cellText(row, QLatin1String(id));
             QVERIFY(!expected.isEmpty());
-            QCOMPARE(Xml::childText(Xml::findDescendant(back.node(), "field", "id", QLatin1String(id)), "value"),
-                     expected);
+            QCOMPARE(
+                Xml::childText(Xml::findDescendant(back.node(), "field", "id", QLatin1String(id)), "value"),
+                expected);
         }
         // The country dropdown took the option named like the row's country.
         const pugi::xml_node country = Xml::findDescendant(back.node(), "field", "id", "country");
@@ -979,9 +1045,10 @@ private slots:
         QVERIFY(index >= 0 && index < options.size());
         QCOMPARE(options.at(index), DBSearchRenderer::cellText(row, "country"));
         QCOMPARE(Xml::childText(country, "value"), QString::number(index));
-        QCOMPARE(Xml::childText(Xml::findDescendant(Xml::findDescendant(back.node(), "field", "id", "contact_lookup"),
-                                                    "searchfield", "col", "last_name"),
-                                "lastValue"),
+        QCOMPARE(Xml::childText(
+                     Xml::findDescendant(Xml::findDescendant(back.node(), "field", "id", "contact_lookup"),
+                                         "searchfield", "col", "last_name"),
+                     "lastValue"),
                  lastName);
         m_nav->clear();
     }

@@ -39,22 +39,28 @@ bool fillDatabase()
     if (!waitFor([&] { return dc.connection()->isOpen(); }))
         return false;
     QStringList s;
-    s << QStringLiteral("DROP TABLE IF EXISTS contacts") << QStringLiteral("DROP TABLE IF EXISTS lang_lookup_country")
+    s << QStringLiteral("DROP TABLE IF EXISTS contacts")
+      << QStringLiteral("DROP TABLE IF EXISTS lang_lookup_country")
       << QStringLiteral("DROP TABLE IF EXISTS lang_lookup_region")
       << QStringLiteral("DROP TABLE IF EXISTS lang_lookup_industry")
-      << QStringLiteral("CREATE TABLE contacts (id INTEGER PRIMARY KEY, customer_no TEXT, badge TEXT, company TEXT, "
-                        "first_name TEXT, last_name TEXT, email TEXT, phone TEXT, street TEXT, zip TEXT, city TEXT, "
-                        "country INTEGER, region INTEGER, industry INTEGER)");
+      << QStringLiteral(
+             "CREATE TABLE contacts (id INTEGER PRIMARY KEY, customer_no TEXT, badge TEXT, company TEXT, "
+             "first_name TEXT, last_name TEXT, email TEXT, phone TEXT, street TEXT, zip TEXT, city TEXT, "
+             "country INTEGER, region INTEGER, industry INTEGER)");
     for (const char *t : {"lang_lookup_country", "lang_lookup_region", "lang_lookup_industry"})
         s << QStringLiteral("CREATE TABLE %1 (lid INTEGER, lang_id INTEGER, value TEXT, parent_lid INTEGER, "
                             "order_id INTEGER)")
                  .arg(QLatin1String(t));
     const char *countries[] = {"Germany", "Austria", "Switzerland"};
     for (int i = 0; i < 3; ++i)
-        s << QStringLiteral("INSERT INTO lang_lookup_country VALUES (%1, 2, '%2', 0, %1)").arg(i + 1).arg(QLatin1String(countries[i]));
-    s << QStringLiteral("INSERT INTO lang_lookup_region VALUES (1, 2, 'Bavaria', 1, 1), (2, 2, 'Berlin', 1, 2), "
-                        "(3, 2, 'Vienna', 2, 3), (4, 2, 'Zurich', 3, 4)");
-    s << QStringLiteral("INSERT INTO lang_lookup_industry VALUES (1, 2, 'Engineering', 0, 1), (2, 2, 'Retail', 0, 2)");
+        s << QStringLiteral("INSERT INTO lang_lookup_country VALUES (%1, 2, '%2', 0, %1)")
+                 .arg(i + 1)
+                 .arg(QLatin1String(countries[i]));
+    s << QStringLiteral(
+        "INSERT INTO lang_lookup_region VALUES (1, 2, 'Bavaria', 1, 1), (2, 2, 'Berlin', 1, 2), "
+        "(3, 2, 'Vienna', 2, 3), (4, 2, 'Zurich', 3, 4)");
+    s << QStringLiteral(
+        "INSERT INTO lang_lookup_industry VALUES (1, 2, 'Engineering', 0, 1), (2, 2, 'Retail', 0, 2)");
     const char *people[][7] = {{"Brandt Maschinenbau GmbH", "Jonas", "Bauer", "Munich", "1", "1", "1"},
                                {"Alpenblick Handel AG", "Lea", "Berger", "Vienna", "2", "3", "2"},
                                {"Bergwerk Systems", "Mia", "Brunner", "Zurich", "3", "4", "1"},
@@ -64,12 +70,13 @@ bool fillDatabase()
     int id = 0;
     for (const auto &p : people) {
         ++id;
-        s << QStringLiteral("INSERT INTO contacts VALUES (%1, 'C1000%1', 'B%1', '%2', '%3', '%4', '%5', '+49 89 %1%1%1', "
+        s << QStringLiteral("INSERT INTO contacts VALUES (%1, 'C1000%1', 'B%1', '%2', '%3', '%4', '%5', '+49 "
+                            "89 %1%1%1', "
                             "'Hauptstrasse %1', '8000%1', '%6', %7, %8, %9)")
                  .arg(id)
                  .arg(QLatin1String(p[0]), QLatin1String(p[1]), QLatin1String(p[2]),
-                      QString::fromLatin1(p[1]).toLower() + QLatin1Char('.') + QString::fromLatin1(p[2]).toLower() +
-                          QStringLiteral("@example.com"),
+                      QString::fromLatin1(p[1]).toLower() + QLatin1Char('.') +
+                          QString::fromLatin1(p[2]).toLower() + QStringLiteral("@example.com"),
                       QLatin1String(p[3]), QLatin1String(p[4]), QLatin1String(p[5]), QLatin1String(p[6]));
     }
     bool ok = false;
@@ -115,12 +122,13 @@ QStringList shootSearch(const QString &outDir, const QString &device, QSize stag
     Model &m = Model::getInstance();
     const bool wasPhone = m.isPhone;
     m.currentLead = XmlElement::parse(file.readAll());
-    const XmlElement field =
-        m.currentLead.sub(Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("contact_lookup")));
-    Xml::setChildText(Xml::findDescendant(field.node(), "searchfield", "col", QStringLiteral("last_name")), "lastValue",
-                      QStringLiteral("B"));
+    const XmlElement field = m.currentLead.sub(
+        Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("contact_lookup")));
+    Xml::setChildText(Xml::findDescendant(field.node(), "searchfield", "col", QStringLiteral("last_name")),
+                      "lastValue", QStringLiteral("B"));
     if (m.languages->isEmpty())
-        m.languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
+        m.languages->setItems(
+            {XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
     const int langBefore = m.langSelected();
     for (int i = 0; i < m.languages->size(); ++i)
         if (Xml::attr(m.languages->at(i).node(), "lang_id") == QLatin1String("2"))
@@ -158,7 +166,8 @@ QStringList shootSearch(const QString &outDir, const QString &device, QSize stag
         auto *p = qobject_cast<DBSearchPhone *>(nav->show(QStringLiteral("dbSearch")));
         DBSearchPhoneStart *start = nullptr;
         if (p && waitFor([&] {
-                return p->navigator() && (start = qobject_cast<DBSearchPhoneStart *>(p->navigator()->activeScreen())) &&
+                return p->navigator() &&
+                       (start = qobject_cast<DBSearchPhoneStart *>(p->navigator()->activeScreen())) &&
                        start->criteriaBuilt();
             })) {
             p->navigator()->setTransitionDuration(0);
@@ -166,8 +175,8 @@ QStringList shootSearch(const QString &outDir, const QString &device, QSize stag
             start->startSearch();
             DBSearchPhoneList *list = nullptr;
             waitFor([&] {
-                return (list = qobject_cast<DBSearchPhoneList *>(p->navigator()->activeScreen())) && list->list() &&
-                       list->list()->itemCount() > 0;
+                return (list = qobject_cast<DBSearchPhoneList *>(p->navigator()->activeScreen())) &&
+                       list->list() && list->list()->itemCount() > 0;
             });
             written << render(&stage, shot(QStringLiteral("search-list")));
             if (list)
