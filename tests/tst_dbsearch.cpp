@@ -855,6 +855,40 @@ private slots:
         QVERIFY(!TestEnv::logText().contains(QStringLiteral("pw=")));
     }
 
+    void remote_sendsVariablesAndNoLanguageAsEmpty_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("langID");
+        QTest::newRow("english") << 1 << "2";
+        QTest::newRow("none-selected") << -1 << "";
+    }
+
+    void remote_sendsVariablesAndNoLanguageAsEmpty()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, langID);
+        model().setLangSelected(language);
+        const XmlElement field = lookupField(m_sheetRemote, QStringLiteral("customer_lookup"));
+        const qint64 since = m_server.lastSeq();
+        QSignalSpy answers(&dc(), &DatabaseController::databaseRemoteEvent);
+        // Characters that a query encoder would leave alone reach the server as typed.
+        dc().search({{"contacts", "company", "a+b %26 c", "TextInput", "both"},
+                     {"contacts", "customer_no", "C1", "TextInput", "none"}},
+                    field);
+        QVERIFY(answers.wait(60000));
+        QList<DemoServer::Request> sent;
+        for (const DemoServer::Request &r : m_server.requests(since))
+            if (r.path.endsWith(QLatin1String("get_db_searchresult.php")))
+                sent << r;
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().vars.value(QStringLiteral("langID")), langID);
+        QCOMPARE(sent.first().vars.value(QStringLiteral("search_field_id")),
+                 QStringLiteral("customer_lookup"));
+        QCOMPARE(sent.first().vars.value(QStringLiteral("s_company")), QStringLiteral("a+b %26 c"));
+        QCOMPARE(sent.first().vars.value(QStringLiteral("s_customer_no")), QStringLiteral("C1"));
+        QVERIFY(!sent.first().vars.contains(QStringLiteral("version")));
+    }
+
     void remote_otherCodeShowsServerMessageAsPlainText()
     {
         const XmlElement field = lookupField(m_sheetRemote, QStringLiteral("customer_lookup"));
