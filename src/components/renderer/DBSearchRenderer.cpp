@@ -119,16 +119,24 @@ void DBSearchRenderer::selectionChanged()
 
 void DBSearchRenderer::applyTexts()
 {
+    for (Cell &cell : m_cells)
+        cell.text = data().isValid() ? cellText(data(), cell.field) : QString();
+    // The list measures every record with one hidden row: it needs the texts, not the labels.
+    if (isVisible())
+        showTexts();
+    updateGeometry();
+}
+
+void DBSearchRenderer::showTexts()
+{
     QStringList texts;
     for (Cell &cell : m_cells) {
-        const QString text = data().isValid() ? cellText(data(), cell.field) : QString();
         if (cell.label)
-            cell.label->setText(text);
-        if (!text.isEmpty())
-            texts << text;
+            cell.label->setText(cell.text);
+        if (!cell.text.isEmpty())
+            texts << cell.text;
     }
     setAccessibleName(texts.join(QStringLiteral(", ")));
-    updateGeometry();
     layoutCells();
 }
 
@@ -147,25 +155,30 @@ int DBSearchRenderer::heightForWidth(int width) const
     // Measured by the first cell with a text, or by the last cell when all are empty.
     const QList<int> widths = cellWidths(width);
     int measured = -1;
+    // The label measures the text it holds; a hidden row's labels may still hold an earlier record's.
+    auto measure = [&](int i) {
+        Label *label = m_cells.at(i).label;
+        if (label->text() != m_cells.at(i).text)
+            label->setText(m_cells.at(i).text);
+        return label->heightForWidth(qMax(1, widths.at(i)));
+    };
     for (int i = 0; i < m_cells.size(); ++i) {
         const Label *label = m_cells.at(i).label;
-        if (!label || label->text().isEmpty())
+        if (!label || m_cells.at(i).text.isEmpty())
             continue;
         // A cell shows one line: its height is the line's whatever the text, so the list's measuring of
         // every row costs one text layout, not one per row.
         if (!label->wordWrap()) {
             if (m_lineHeight < 0)
-                m_lineHeight = label->heightForWidth(qMax(1, widths.at(i)));
+                m_lineHeight = measure(i);
             measured = m_lineHeight;
         } else {
-            measured = label->heightForWidth(qMax(1, widths.at(i)));
+            measured = measure(i);
         }
         break;
     }
-    if (measured < 0) {
-        const Label *last = m_cells.isEmpty() ? nullptr : m_cells.last().label;
-        measured = last ? last->heightForWidth(qMax(1, widths.isEmpty() ? 1 : widths.last())) : 0;
-    }
+    if (measured < 0)
+        measured = !m_cells.isEmpty() && m_cells.last().label ? measure(int(m_cells.size()) - 1) : 0;
     return measured + int(std::round(2 * m_padding));
 }
 
@@ -196,7 +209,7 @@ void DBSearchRenderer::layoutCells()
 void DBSearchRenderer::showEvent(QShowEvent *e)
 {
     ListItemRenderer::showEvent(e);
-    layoutCells();
+    showTexts();
 }
 
 void DBSearchRenderer::resizeEvent(QResizeEvent *e)

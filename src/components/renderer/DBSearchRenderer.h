@@ -61,8 +61,11 @@ private:
         Label *label = nullptr;
         qreal width = 0;
         QString field;
+        // The record's text for this cell (the label shows it once the row is on show).
+        QString text;
     };
     void applyTexts();
+    void showTexts();
     void layoutCells();
     QList<int> cellWidths(int rowWidth) const;
 
