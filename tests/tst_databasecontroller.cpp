@@ -247,6 +247,9 @@ class TestDatabaseController : public QObject
             "CREATE TABLE \"my \"\"people\"\"\" (id INTEGER PRIMARY KEY, name TEXT, city INTEGER)"));
         sql(QStringLiteral("CREATE TABLE city (lid INTEGER, lang_id INTEGER, value TEXT, order_id INTEGER, "
                            "parent_lid INTEGER)"));
+        // Searches name only tables that the update made.
+        model().localDBTables = {DBTableReference{QStringLiteral("my \"people\""), 1, 0, 0},
+                                 DBTableReference{QStringLiteral("city"), 2, 0, 0}};
         const QList<QVariantList> people = {{1, "Anna Berg", 10},
                                             {2, "Bernd Anker", 20},
                                             {3, "Carla", 10},
@@ -268,7 +271,7 @@ class TestDatabaseController : public QObject
     static XmlElement searchField(const QString &mode)
     {
         return XmlElement::parse(
-            QStringLiteral("<field><id>f42</id><type>dbsearch</type><db>%1"
+            QStringLiteral("<field><id>f42</id><type>dbsearch</type><db>%1<max_results>10</max_results>"
                            "<tables><table><name>my \"people\"</name></table></tables>"
                            "<view><detail><column><col>name</col><table>my \"people\"</table></column>"
                            "<column><col>city</col><table>my \"people\"</table>"
@@ -888,8 +891,10 @@ private slots:
         QTest::newRow("parent") << 0 << "10" << QStringList{"Bonn"};
         QTest::newRow("parent-none") << 0 << "99" << QStringList{};
         QTest::newRow("other-language") << 1 << "" << QStringList{"Berlino", "Aquisgrana", "Bonna"};
-        // No language selected: the one of the current language code.
-        QTest::newRow("no-selection") << -1 << "" << QStringList{"Aachen", "Bonn", "Berlin"};
+        // No language selected: the language id binds as NULL, which no row has.
+        QTest::newRow("no-selection") << -1 << "" << QStringList{};
+        // A parent lid that is no number binds as NULL too.
+        QTest::newRow("parent-not-a-number") << 0 << "10abc" << QStringList{};
     }
 
     void getSearchFieldData_rows()
@@ -958,7 +963,19 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("500") << QByteArray("<result/>") << 500;
         QTest::newRow("malformed") << QByteArray("<result><item>") << 200;
-        QTest::newRow("empty") << QByteArray() << 200;
+        QTest::newRow("not-xml") << QByteArray("Fatal error in line 3") << 200;
+    }
+
+    void remoteSearch_emptyReplyIsAnAnswerWithoutRows()
+    {
+        net->handler = [](const FakeRequest &) { return FakeResponse::ok(QByteArray(" \n")); };
+        QSignalSpy remote(&dc(), &DatabaseController::databaseRemoteEvent);
+        dc().search({DBSearchObject{"t", "name", "x", "TextInput", "both"}},
+                    searchField(QStringLiteral("<mode>remote</mode>")));
+        QVERIFY(remote.wait(60000));
+        const auto event = remote.first().first().value<DatabaseRemoteEvent>();
+        QCOMPARE(event.type, DatabaseRemoteEvent::REMOTE_SEARCH_RESULT);
+        QVERIFY(event.result.isNull());
     }
 
     void remoteSearch_failureSendsErrorWithoutPopup()
@@ -1083,6 +1100,8 @@ private slots:
         QVERIFY(!local.isNull());
         const QList<QVariantMap> expected =
             sql(QStringLiteral("SELECT id FROM contacts WHERE company LIKE '%a%' AND country = 3"));
+        // The search reads one row past max_results (50), enough to tell "too many".
+        QVERIFY(expected.size() > 51);
         QVERIFY(!expected.isEmpty());
         QSignalSpy results(&dc(), &DatabaseController::databaseEvent);
         dc().search({DBSearchObject{"contacts", "company", "a", "TextInput", "both"},
@@ -1091,7 +1110,7 @@ private slots:
         QVERIFY(results.wait(60000));
         const auto event = results.first().first().value<DatabaseEvent>();
         QVERIFY(event.result.has_value());
-        QCOMPARE(event.result->size(), expected.size());
+        QCOMPARE(event.result->size(), 51);
         const QVariantMap row = event.result->first();
         QVERIFY(row.contains("contacts_id"));
         QVERIFY(row.value("company").toString().contains(QLatin1Char('a'), Qt::CaseInsensitive));

@@ -573,14 +573,15 @@ void DatabaseController::search(const QList<DBSearchObject> &searchData, const X
     if (mode && Xml::text(mode) == QLatin1String("remote"))
         remoteSearch(searchData, data);
     else
-        localSearch(searchData, db);
+        localSearch(searchData, db, data);
 }
 
 void DatabaseController::remoteSearch(const QList<DBSearchObject> &searchData, const XmlElement &data)
 {
+    const QVariant langId = currentLanguageId();
     Variables vars = loginVariables();
     vars.append({QStringLiteral("search_field_id"), Xml::childText(data.node(), "id")});
-    vars.append({QStringLiteral("langID"), QString::number(currentLanguageId())});
+    vars.append({QStringLiteral("langID"), langId.isNull() ? QString() : langId.toString()});
     for (const DBSearchObject &criterion : searchData) {
         const QString name = QStringLiteral("s_") + criterion.col;
         auto it = std::find_if(vars.begin(), vars.end(), [&](const Variable &v) { return v.name == name; });
@@ -590,6 +591,7 @@ void DatabaseController::remoteSearch(const QList<DBSearchObject> &searchData, c
             vars.append({name, criterion.searchString});
     }
     const QString address = serviceUrl(SEARCH_SCRIPT);
+    // The variables hold the search texts and the login digest: no failure line carries the query.
     auto fail = [this](const QString &error) {
         log(QStringLiteral("DatabaseController: remoteSearchError: ") + Http::stripUrlQueries(error));
         emit databaseRemoteEvent(DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_ERROR, XmlElement()});
@@ -606,12 +608,16 @@ void DatabaseController::remoteSearch(const QList<DBSearchObject> &searchData, c
         query.append({v.name, v.value});
     HttpRequest *request = HttpRequest::get(address, query, this);
     connect(request, &HttpRequest::succeeded, this, [this, fail, request](const QByteArray &body) {
+        // An empty answer is a search without results; the screens read a missing document so.
+        if (body.trimmed().isEmpty()) {
+            emit databaseRemoteEvent(
+                DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_RESULT, XmlElement()});
+            return;
+        }
         QString error;
         const XmlElement reply = XmlElement::parse(body, &error);
         if (reply.isNull()) {
-            fail((body.trimmed().isEmpty() ? QStringLiteral("empty reply")
-                                           : QStringLiteral("reply is not XML: ") + error) +
-                 QStringLiteral(" url:") + request->loggableUrl());
+            fail(QStringLiteral("reply is not XML: ") + error + QStringLiteral(" url:") + request->loggableUrl());
             return;
         }
         emit databaseRemoteEvent(DatabaseRemoteEvent{DatabaseRemoteEvent::REMOTE_SEARCH_RESULT, reply});
@@ -622,99 +628,74 @@ void DatabaseController::remoteSearch(const QList<DBSearchObject> &searchData, c
     request->start();
 }
 
-void DatabaseController::localSearch(const QList<DBSearchObject> &searchData, pugi::xml_node db)
+void DatabaseController::withSchema(const QStringList &tables,
+                                    std::function<void(const SearchQueryBuilder::Schema &)> onSchema,
+                                    std::function<void(const SqlConnection::Error &)> onError)
 {
-    const qint32 langId = currentLanguageId();
-    const std::vector<pugi::xml_node> tables = selectAll(db, "tables/table");
-    const std::vector<pugi::xml_node> detailColumns = selectAll(db, "view/detail/column");
-
-    // FROM: the tables, then every non-empty lang_lookup_table under view/detail in document order, one
-    // entry each. A name that is already listed gets an alias of its own, so that each detail column joins
-    // its own copy of a shared lookup table.
-    QStringList from;
-    QSet<QString> usedNames;
-    QHash<size_t, QString> entryOfLookup;
-    auto addFrom = [&](const QString &table) {
-        QString entry = table;
-        for (int n = 2; usedNames.contains(entry); ++n)
-            entry = table + QLatin1Char('_') + QString::number(n);
-        usedNames.insert(entry);
-        from << (entry == table ? quoteIdentifier(table)
-                                : quoteIdentifier(table) + QStringLiteral(" AS ") + quoteIdentifier(entry));
-        return entry;
-    };
-    for (pugi::xml_node table : tables)
-        addFrom(Xml::childText(table, "name"));
-    for (pugi::xml_node lookup : selectAll(db, "view/detail//lang_lookup_table")) {
-        const QString name = Xml::text(lookup);
-        if (!name.isEmpty())
-            entryOfLookup.insert(lookup.hash_value(), addFrom(name));
-    }
-    auto lookupEntry = [&](pugi::xml_node column) {
-        const pugi::xml_node lookup = column.child("lang_lookup_table");
-        return entryOfLookup.value(lookup.hash_value());
-    };
-    auto qualified = [](const QString &table, const QString &col) {
-        return quoteIdentifier(table) + QLatin1Char('.') + quoteIdentifier(col);
-    };
-
-    QStringList columns;
-    for (pugi::xml_node table : tables) {
-        const QString name = Xml::childText(table, "name");
-        columns << qualified(name, QStringLiteral("id")) + QStringLiteral(" AS ") +
-                       quoteIdentifier(name + QStringLiteral("_id"));
-    }
-    for (pugi::xml_node column : detailColumns) {
-        const QString col = Xml::childText(column, "col");
-        const QString entry = lookupEntry(column);
-        columns << (entry.isEmpty() ? qualified(Xml::childText(column, "table"), col)
-                                    : qualified(entry, QStringLiteral("value"))) +
-                       QStringLiteral(" AS ") + quoteIdentifier(col);
-    }
-
-    // Every value that comes from the user or the language is a bound parameter.
-    QStringList conditions;
-    QVariantList params;
-    for (const DBSearchObject &criterion : searchData) {
-        const QString target = qualified(criterion.table, criterion.col);
-        if (criterion.type == QLatin1String("Dropdown")) {
-            conditions << target + QStringLiteral(" = ?");
-            params << QVariant(toInt32(criterion.searchString));
-            continue;
+    // Only tables that the update made may be named; SQLite tells their columns. Asked on the connection
+    // even when no table qualifies, so every answer keeps the order of the calls.
+    QStringList known;
+    for (const QString &name : tables) {
+        for (const DBTableReference &ref : std::as_const(Model::getInstance().localDBTables)) {
+            if (ref.name.compare(name, Qt::CaseInsensitive) == 0 && !known.contains(ref.name)) {
+                known.append(ref.name);
+                break;
+            }
         }
-        QString pattern = criterion.searchString;
-        if (criterion.wildcard == QLatin1String("left"))
-            pattern = QLatin1Char('%') + pattern;
-        else if (criterion.wildcard == QLatin1String("right"))
-            pattern += QLatin1Char('%');
-        else if (criterion.wildcard == QLatin1String("both"))
-            pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
-        conditions << target + QStringLiteral(" LIKE ?");
-        params << QVariant(pattern);
     }
-    for (pugi::xml_node column : detailColumns) {
-        const QString entry = lookupEntry(column);
-        if (entry.isEmpty())
-            continue;
-        conditions << qualified(Xml::childText(column, "table"), Xml::childText(column, "col")) +
-                          QStringLiteral(" = ") + qualified(entry, QStringLiteral("lid"));
-        conditions << qualified(entry, QStringLiteral("lang_id")) + QStringLiteral(" = ?");
-        params << QVariant(langId);
+    QStringList parts;
+    QVariantList params;
+    for (int i = 0; i < known.size(); ++i) {
+        parts << QStringLiteral("SELECT %1 AS \"t\", \"name\" FROM pragma_table_info(?)").arg(i);
+        params << QVariant(known.at(i));
     }
-
-    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                  from.join(QStringLiteral(", "));
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-
-    log(QStringLiteral("DatabaseController: SQL statement:") + sql);
+    const QString sql = parts.isEmpty() ? QStringLiteral("SELECT NULL AS \"t\", NULL AS \"name\" WHERE 0")
+                                        : parts.join(QStringLiteral(" UNION ALL "));
+    if (!m_conn) {
+        QTimer::singleShot(0, this, [onError, sql] {
+            onError(SqlConnection::Error{QStringLiteral("The database is not open"), QString(), sql, 0});
+        });
+        return;
+    }
     m_conn->execute(
         sql, params,
-        [this](const SqlConnection::Result &r) {
-            DatabaseEvent event{DatabaseEvent::SEARCH_RESULT, std::nullopt};
-            if (!r.rows.isEmpty())
-                event.result = r.rows;
-            emit databaseEvent(event);
+        [known, onSchema](const SqlConnection::Result &r) {
+            SearchQueryBuilder::Schema schema;
+            for (const QVariantMap &row : r.rows) {
+                const int index = row.value(QStringLiteral("t")).toInt();
+                if (index >= 0 && index < known.size())
+                    schema[known.at(index)].append(row.value(QStringLiteral("name")).toString());
+            }
+            onSchema(schema);
+        },
+        onError);
+}
+
+void DatabaseController::localSearch(const QList<DBSearchObject> &searchData, pugi::xml_node db,
+                                     const XmlElement &data)
+{
+    const QVariant langId = currentLanguageId();
+    // The definition is read again when the columns are known: `data` keeps its document alive.
+    withSchema(
+        SearchQueryBuilder::tablesOfSearch(db, searchData),
+        [this, searchData, data, langId](const SearchQueryBuilder::Schema &schema) {
+            const SearchQueryBuilder::Statement s =
+                SearchQueryBuilder::search(data.node().child("db"), searchData, langId, schema);
+            if (!s.isValid()) {
+                localSearchErrorHandler(SqlConnection::Error{s.error, QStringLiteral("refused by the search"),
+                                                             QString(), 0});
+                return;
+            }
+            log(QStringLiteral("DatabaseController: SQL statement:") + s.text);
+            m_conn->execute(
+                s.text, s.params,
+                [this](const SqlConnection::Result &r) {
+                    DatabaseEvent event{DatabaseEvent::SEARCH_RESULT, std::nullopt};
+                    if (!r.rows.isEmpty())
+                        event.result = r.rows;
+                    emit databaseEvent(event);
+                },
+                [this](const SqlConnection::Error &e) { localSearchErrorHandler(e); });
         },
         [this](const SqlConnection::Error &e) { localSearchErrorHandler(e); });
 }
@@ -729,23 +710,23 @@ void DatabaseController::localSearchErrorHandler(const SqlConnection::Error &err
 
 void DatabaseController::getSearchFieldData(const XmlElement &fieldData, const QString &parentSearchValue)
 {
-    const QString table = quoteIdentifier(Xml::childText(fieldData.node(), "lang_lookup_table"));
-    // Columns are qualified: SQLite would read an unknown bare "name" as a string literal.
-    QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table +
-                  QStringLiteral(".\"lang_id\" = ? AND ") + table +
-                  QStringLiteral(".\"value\" IS NOT NULL AND ") + table + QStringLiteral(".\"value\" <> ''");
-    QVariantList params{QVariant(currentLanguageId())};
-    if (!parentSearchValue.isEmpty()) {
-        sql += QStringLiteral(" AND ") + table + QStringLiteral(".\"parent_lid\" = ?");
-        params << QVariant(toInt32(parentSearchValue));
-    }
-    sql += QStringLiteral(" ORDER BY ") + table + QStringLiteral(".\"order_id\", ") + table +
-           QStringLiteral(".\"value\"");
-    m_conn->execute(
-        sql, params,
-        [this, fieldData](const SqlConnection::Result &r) {
-            emit databaseSearchFieldEvent(
-                DatabaseSearchFieldEvent{DatabaseSearchFieldEvent::SEARCH_FIELD_RESULT, r.rows, fieldData});
+    const QVariant langId = currentLanguageId();
+    withSchema(
+        SearchQueryBuilder::tablesOfLookup(fieldData.node()),
+        [this, fieldData, parentSearchValue, langId](const SearchQueryBuilder::Schema &schema) {
+            const SearchQueryBuilder::Statement s =
+                SearchQueryBuilder::lookup(fieldData.node(), parentSearchValue, langId, schema);
+            if (!s.isValid()) {
+                errorHandler(SqlConnection::Error{s.error, QStringLiteral("refused by the lookup"), QString(), 0});
+                return;
+            }
+            m_conn->execute(
+                s.text, s.params,
+                [this, fieldData](const SqlConnection::Result &r) {
+                    emit databaseSearchFieldEvent(DatabaseSearchFieldEvent{
+                        DatabaseSearchFieldEvent::SEARCH_FIELD_RESULT, r.rows, fieldData});
+                },
+                [this](const SqlConnection::Error &e) { errorHandler(e); });
         },
         [this](const SqlConnection::Error &e) { errorHandler(e); });
 }
@@ -753,22 +734,19 @@ void DatabaseController::getSearchFieldData(const XmlElement &fieldData, const Q
 // ---------------------------------------------------------------------------------------------------------
 // Helpers
 
-qint32 DatabaseController::currentLanguageId() const
+QVariant DatabaseController::currentLanguageId() const
 {
     const Model &model = Model::getInstance();
-    if (!model.languages || model.languages->isEmpty())
-        return 0;
-    pugi::xml_node language;
-    if (model.languages->inRange(model.langSelected()))
-        language = model.languages->at(model.langSelected()).node();
-    // No language selected: the one whose code is the current language, else the first.
-    for (int i = 0; !language && i < model.languages->size(); ++i) {
-        if (Xml::attr(model.languages->at(i).node(), "lang") == model.lang)
-            language = model.languages->at(i).node();
+    if (!model.languages || !model.languages->inRange(model.langSelected())) {
+        // Binds as NULL: no lookup row has it, so the queries find nothing rather than another language.
+        log(QStringLiteral("DatabaseController: no language selected, the language id is NULL"));
+        return SearchQueryBuilder::nullInteger();
     }
-    if (!language)
-        language = model.languages->at(0).node();
-    return toInt32(Xml::attr(language, "lang_id"));
+    const QVariant id =
+        SearchQueryBuilder::wholeNumber(Xml::attr(model.languages->at(model.langSelected()).node(), "lang_id"));
+    if (id.isNull())
+        log(QStringLiteral("DatabaseController: the selected language has no numeric lang_id"));
+    return id;
 }
 
 void DatabaseController::setKeepAwake(bool keepAwake)
@@ -791,9 +769,7 @@ DatabaseController::Variables DatabaseController::loginVariables() const
 
 QString DatabaseController::quoteIdentifier(const QString &name)
 {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return SearchQueryBuilder::quoteIdentifier(name);
 }
 
 qint32 DatabaseController::toInt32(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/SearchQueryBuilder.h"
 #include "events/DatabaseEvent.h"
 #include "events/DatabaseRemoteEvent.h"
 #include "events/DatabaseSearchFieldEvent.h"
@@ -104,12 +105,15 @@ private:
     void errorHandler(const SqlConnection::Error &error);
     void dbServiceError(const QString &errorText);
 
-    void localSearch(const QList<DBSearchObject> &searchData, pugi::xml_node db);
+    void localSearch(const QList<DBSearchObject> &searchData, pugi::xml_node db, const XmlElement &data);
+    // Reads the columns of those of `tables` that localDBTables lists, then calls onSchema with them.
+    void withSchema(const QStringList &tables, std::function<void(const SearchQueryBuilder::Schema &)> onSchema,
+                    std::function<void(const SqlConnection::Error &)> onError);
     void remoteSearch(const QList<DBSearchObject> &searchData, const XmlElement &data);
     void localSearchErrorHandler(const SqlConnection::Error &error);
 
-    // The lang_id of the selected language.
-    qint32 currentLanguageId() const;
+    // The lang_id of the selected language as a bound value; NULL when none is selected (logged).
+    QVariant currentLanguageId() const;
     void setKeepAwake(bool keepAwake);
     QString serviceUrl(const QString &script) const;
     Variables loginVariables() const;

@@ -112,8 +112,8 @@ sqlite3 *nativeHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-// Turns on defensive mode, turns off extension loading and FTS3 tokenizer registration, and installs the
-// authorizer.
+// Turns on defensive mode, turns off the double-quoted string fallback, extension loading and FTS3 tokenizer
+// registration, and installs the authorizer.
 bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
 {
     sqlite3 *native = nativeHandle(db);
@@ -124,6 +124,14 @@ bool harden(QSqlDatabase &db, SqlConnection::Worker *worker, QString *why)
     int defensive = 0;
     int extensions = 1;
     int tokenizers = 1;
+    int dqsDml = 1;
+    int dqsDdl = 1;
+    // Without the double-quoted string fallback a quoted name that names nothing is an error, never a text.
+    if (sqlite3_db_config(native, SQLITE_DBCONFIG_DQS_DML, 0, &dqsDml) != SQLITE_OK || dqsDml != 0 ||
+        sqlite3_db_config(native, SQLITE_DBCONFIG_DQS_DDL, 0, &dqsDdl) != SQLITE_OK || dqsDdl != 0) {
+        *why = QString::fromUtf8(sqlite3_errmsg(native));
+        return false;
+    }
     if (sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
         sqlite3_db_config(native, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) != SQLITE_OK ||
         extensions != 0 ||

@@ -13,6 +13,7 @@
 #include "kit/TextureAtlas.h"
 #include "kit/ToggleButton.h"
 #include "screens/EditorBase.h"
+#include "screens/dbsearch/DBSearchScreens.h"
 #include "utils/Logger.h"
 
 #include <QPointer>
@@ -92,6 +93,7 @@ void MainShell::build(const Metrics &metrics)
     m_nav->setTransition(ScreenNavigator::Transition::Fade);
     m_nav->setAccessibleName(QStringLiteral("main navigator"));
     model.nav = m_nav;
+    DBSearchScreens::install();
 
     // 3. The tab bar with the device's tab style.
     m_tabs = new TabBar(this);

@@ -10,6 +10,7 @@
 #include "PromptShots.h"
 #include "ShellShots.h"
 #include "SettingsShots.h"
+#include "SearchShots.h"
 #include "SketchShots.h"
 
 #include "Main.h"
@@ -173,6 +174,7 @@ int main(int argc, char **argv)
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         written << shootEditorEnd(outDir, device, d.stage);
+        written << shootSearch(outDir, device, d.stage);
         entry.reset();
         settle();
     }

@@ -3,6 +3,7 @@
 #include "components/fields/editor/AutoCompleteField.h"
 #include "components/fields/editor/CardField.h"
 #include "components/fields/editor/CheckBoxGroupField.h"
+#include "components/fields/editor/DBSearchButtonField.h"
 #include "components/fields/editor/DateField.h"
 #include "components/fields/editor/DropdownField.h"
 #include "components/fields/editor/FocusController.h"
@@ -73,6 +74,8 @@ FormField *FormPage::getFormElement(pugi::xml_node field, QWidget *parent)
         f = new SpacerField(e, lookup, parent);
     else if (type == QLatin1String("AutoFulfill"))
         f = new AutoCompleteField(e, lookup, m_fc.get(), parent);
+    else if (type == QLatin1String("dbsearch"))
+        f = new DBSearchButtonField(e, lookup, parent);
     else if (type == QLatin1String("Scanner"))
         f = new ScannerField2(e, lookup, updateActivePages, parent);
     else if (type == QLatin1String("sketch"))
