@@ -50,13 +50,15 @@ VideoPlayer::VideoPlayer(QWidget *parent) : QWidget(parent)
         if (!m_position->isSliderDown())
             m_position->setValue(int(qMin<qint64>(p, INT_MAX)));
     });
+    // The backend enters the playing state as soon as it is asked to; the video plays once its media is also
+    // loaded. Each such start is reported once.
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (state != QMediaPlayer::PlayingState)
+            m_playingReported = false;
         updateControls();
-        if (state == QMediaPlayer::PlayingState && !m_failed) {
-            m_hasPlayed = true;
-            emit playing(QStringLiteral("VideoPlayer: playing ") + QFileInfo(m_path).fileName());
-        }
+        reportPlaying();
     });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlayer::reportPlaying);
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
         m_failed = true;
         emit failed(QStringLiteral("VideoPlayer: ") + QFileInfo(m_path).fileName() + QStringLiteral(": ") +
@@ -75,6 +77,18 @@ VideoPlayer::VideoPlayer(QWidget *parent) : QWidget(parent)
 VideoPlayer::~VideoPlayer()
 {
     m_player->stop();
+}
+
+void VideoPlayer::reportPlaying()
+{
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    const bool loaded = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia ||
+                        status == QMediaPlayer::BufferedMedia;
+    if (m_failed || m_playingReported || !loaded || m_player->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    m_playingReported = true;
+    m_hasPlayed = true;
+    emit playing(QStringLiteral("VideoPlayer: playing ") + QFileInfo(m_path).fileName());
 }
 
 void VideoPlayer::setDoneText(const QString &text)
@@ -102,6 +116,7 @@ void VideoPlayer::open(const QString &nativePath)
 {
     m_path = nativePath;
     m_hasPlayed = false;
+    m_playingReported = false;
     m_failed = false;
     m_player->setSource(QUrl::fromLocalFile(nativePath));
     m_player->play();

@@ -55,6 +55,7 @@ private:
     void followParent();
     void layoutParts();
     void updateControls();
+    void reportPlaying();
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
@@ -69,5 +70,6 @@ private:
     double m_scale = 1.0;
     bool m_fullScreen = false;
     bool m_hasPlayed = false;
+    bool m_playingReported = false;
     bool m_failed = false;
 };
