@@ -19,6 +19,7 @@
 #include <QMediaPlayer>
 #include <QPdfView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -162,10 +163,16 @@ private slots:
         QCOMPARE(viewer->geometry(), stage->rect());
         // The sample brochure has four pages; all of them scroll in one column.
         QCOMPARE(viewer->pageCount(), 4);
-        QCOMPARE(viewer->view()->pageMode(), QPdfView::PageMode::MultiPage);
         QVERIFY2(viewer->pageText().endsWith(QStringLiteral(" 4")), qPrintable(viewer->pageText()));
         QVERIFY(viewer->isTitleBarVisible());
         QVERIFY(waitUntil([&] { return viewer->firstPageRendered(); }));
+        // Once page 1 stands, all pages scroll in one column, down to the last.
+        QVERIFY(waitUntil([&] { return viewer->view()->pageMode() == QPdfView::PageMode::MultiPage; }));
+        QScrollBar *bar = viewer->view()->verticalScrollBar();
+        QVERIFY(waitUntil([&] { return bar->maximum() > 3 * viewer->view()->viewport()->height(); }));
+        bar->setValue(bar->maximum());
+        QVERIFY(waitUntil([&] { return viewer->currentPage() == 3; }));
+        QVERIFY2(viewer->pageText().contains(QStringLiteral("4 ")), qPrintable(viewer->pageText()));
         QVERIFY(
             !QAccessible::queryAccessibleInterface(viewer->doneButton())->text(QAccessible::Name).isEmpty());
 

@@ -33,10 +33,10 @@ PdfViewer::PdfViewer(QWidget *parent) : QWidget(parent)
     connect(m_done, &QPushButton::clicked, this, &PdfViewer::done);
     m_view = new QPdfView(this);
     m_view->setAccessibleName(QStringLiteral("Pages"));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setDocument(m_document);
+    // A scroll bar that comes and goes would change the width, and with it the zoom, and render page 1 again.
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
             &PdfViewer::updatePageText);
     connect(m_document, &QPdfDocument::pageCountChanged, this, &PdfViewer::updatePageText);
@@ -58,19 +58,30 @@ void PdfViewer::watchRenderer()
     // (another Qt), the first paint of the loaded view counts.
     if (auto *renderer = m_view->findChild<QPdfPageRenderer *>()) {
         connect(renderer, &QPdfPageRenderer::pageRendered, this, [this](int page) {
-            if (page != 0 || m_firstPageRendered || !m_loaded)
-                return;
-            m_firstPageRendered = true;
-            // Let the view paint the page before telling.
-            QTimer::singleShot(0, this, [this] {
-                if (m_view)
-                    m_view->viewport()->repaint();
-                emit firstPageShown();
-            });
+            if (page == 0 && m_loaded && !m_firstPageRendered && !m_pagePending) {
+                m_pagePending = true;
+                // Let the view take the page in before drawing it.
+                QTimer::singleShot(0, this, &PdfViewer::firstPageArrived);
+            }
         });
     } else {
         m_view->viewport()->installEventFilter(this);
     }
+}
+
+void PdfViewer::firstPageArrived()
+{
+    m_pagePending = false;
+    if (!m_loaded || m_firstPageRendered)
+        return;
+    m_view->viewport()->repaint();
+    m_firstPageRendered = true;
+    emit firstPageShown();
+    // Page 1 stands; next the whole document is laid out to scroll through.
+    QTimer::singleShot(0, this, [this] {
+        if (m_loaded && m_view->pageMode() != QPdfView::PageMode::MultiPage)
+            m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    });
 }
 
 void PdfViewer::setTexts(const QString &done, const QString &page, const QString &of)
@@ -143,6 +154,9 @@ bool PdfViewer::open(const QString &nativePath)
 {
     m_loaded = false;
     m_shownReported = false;
+    m_view->setDocument(nullptr);
+    // Page 1 first: the view lays out one page, renders it, and takes on all pages once it is shown.
+    m_view->setPageMode(QPdfView::PageMode::SinglePage);
     m_firstPageRendered = false;
     m_error.clear();
     const QPdfDocument::Error error = m_document->load(nativePath);
@@ -156,12 +170,9 @@ bool PdfViewer::open(const QString &nativePath)
         return false;
     }
     m_loaded = true;
-    m_view->pageNavigator()->jump(0, QPointF(), 0);
     updatePageText();
-    if (isVisible() && !m_shownReported) {
-        m_shownReported = true;
-        emit shown();
-    }
+    if (isVisible())
+        present();
     return true;
 }
 
@@ -225,9 +236,9 @@ bool PdfViewer::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_watchedParent && event->type() == QEvent::Resize)
         setGeometry(m_watchedParent->rect());
     if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && m_loaded &&
-        !m_firstPageRendered) {
-        m_firstPageRendered = true;
-        QTimer::singleShot(0, this, &PdfViewer::firstPageShown);
+        !m_firstPageRendered && !m_pagePending) {
+        m_pagePending = true;
+        QTimer::singleShot(0, this, &PdfViewer::firstPageArrived);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -235,11 +246,21 @@ bool PdfViewer::eventFilter(QObject *watched, QEvent *event)
 void PdfViewer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    present();
+}
+
+void PdfViewer::present()
+{
     layoutParts();
-    if (m_loaded && !m_shownReported) {
-        m_shownReported = true;
-        emit shown();
-    }
+    if (!m_loaded || m_shownReported)
+        return;
+    // The view gets the document once it has its size on the stage, so page 1 is laid out and rendered
+    // once, at the zoom it is shown at.
+    if (m_view->document() != m_document)
+        m_view->setDocument(m_document);
+    m_view->pageNavigator()->jump(0, QPointF(), 0);
+    m_shownReported = true;
+    emit shown();
 }
 
 void PdfViewer::keyPressEvent(QKeyEvent *event)

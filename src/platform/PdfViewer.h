@@ -14,6 +14,7 @@ class QPushButton;
 // done button) above the pages, which scroll as one column. It fills the widget it is put in and follows
 // that widget's size.
 //
+// Page 1 is shown first; the other pages are laid out right after it stands on screen.
 // open() loads the file. A file that does not load reports loadFailed (after open() has returned) and is
 // never shown; otherwise the viewer reports shown the first time it is on screen, and hidden once the user
 // has left it with the done button (or Escape). The viewer never deletes itself.
@@ -43,7 +44,7 @@ public:
     QString pageText() const;
     QString errorText() const { return m_error; }
     bool isLoaded() const { return m_loaded; }
-    // True once the first page has been rendered into the view.
+    // True once the first page has been rendered and drawn in the view.
     bool firstPageRendered() const { return m_firstPageRendered; }
     QPdfDocument *document() const { return m_document; }
     QPdfView *view() const { return m_view; }
@@ -66,10 +67,12 @@ protected:
 
 private:
     void followParent();
+    void present();
     void updatePageText();
     void layoutParts();
     void applyLook();
     void watchRenderer();
+    void firstPageArrived();
 
     QPdfDocument *m_document = nullptr;
     QPdfView *m_view = nullptr;
@@ -88,4 +91,5 @@ private:
     bool m_loaded = false;
     bool m_shownReported = false;
     bool m_firstPageRendered = false;
+    bool m_pagePending = false;
 };
