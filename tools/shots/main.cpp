@@ -2,6 +2,7 @@
 //     shots OUTPUT_FOLDER
 // Runs offscreen in a temporary HOME with QStandardPaths' test mode (no user data is read or written) and
 // settles posted work instead of waiting on timers: transitions and fades run with a duration of 0.
+#include "ContentShots.h"
 #include "EditorShots.h"
 #include "Gallery.h"
 #include "PromptShots.h"
@@ -152,6 +153,7 @@ int main(int argc, char **argv)
         written << gallery.renderAll();
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
+        written << shootContent(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         entry.reset();
