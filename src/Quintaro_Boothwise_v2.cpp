@@ -9,9 +9,12 @@
 #include "platform/Runtime.h"
 #include "utils/Logger.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QVBoxLayout>
 
 Quintaro_Boothwise_v2::Quintaro_Boothwise_v2(QObject *parent) : QObject(parent)
 {
@@ -86,19 +89,74 @@ void Quintaro_Boothwise_v2::startEngine()
         return;
     m_window = std::make_unique<QMainWindow>();
     m_window->setWindowTitle(QStringLiteral("Boothwise"));
-    // Content at the top left, unscaled: one stage unit is one logical pixel of the window.
     m_main = new Main();
-    m_window->setCentralWidget(m_main);
-    PopUpManager::setRoot(m_window.get());
 
     const Runtime &runtime = Runtime::getInstance();
+    const QScreen *screen = QGuiApplication::primaryScreen();
     QSize stage = runtime.stageSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && stage == screen->size())
+    if (screen && stage == screen->size())
         stage = screen->availableSize(); // no override: the room the desktop leaves
     if (stage.isEmpty())
         stage = QSize(1024, 768);
-    m_window->resize(stage);
-    // The central widget follows every resize of the window, so the stage follows it too.
+
+    if (runtime.hasStageOverride()) {
+        // A device's stage keeps its shape: the window shows the whole stage and does not resize.
+        const double zoom = runtime.zoom();
+        QSize window(qRound(stage.width() * zoom), qRound(stage.height() * zoom));
+        const QString platform = QGuiApplication::platformName();
+        const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+        if (screen && !headless) {
+            const QSize room = screen->availableSize();
+            if (window.width() > room.width() || window.height() > room.height())
+                Logger::getInstance().log(
+                    QStringLiteral(
+                        "Boothwise: the window (%1x%2) is larger than the screen (%3x%4); --zoom %5 "
+                        "shows the whole stage")
+                        .arg(window.width())
+                        .arg(window.height())
+                        .arg(room.width())
+                        .arg(room.height())
+                        .arg(QString::number(qMin(double(room.width()) / stage.width(),
+                                                  double(room.height()) / stage.height()),
+                                             'f', 2)));
+        }
+        if (qFuzzyCompare(zoom, 1.0)) {
+            m_window->setCentralWidget(m_main);
+            PopUpManager::setRoot(m_window.get());
+        } else {
+            // Zoomed: the stage is laid out at its own size in a host widget and drawn scaled, input mapped
+            // back, by a graphics view. The layout is the device's; only the picture is smaller or larger.
+            auto *view = new QGraphicsView();
+            view->setFrameShape(QFrame::NoFrame);
+            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                                 QPainter::TextAntialiasing);
+            view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+            view->setAccessibleName(QStringLiteral("Boothwise"));
+            auto *scene = new QGraphicsScene(view);
+            auto *host = new QWidget();
+            host->setAccessibleName(QStringLiteral("stage"));
+            auto *layout = new QVBoxLayout(host);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_main);
+            host->setFixedSize(stage);
+            scene->addWidget(host);
+            scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(stage)));
+            view->setScene(scene);
+            view->setTransform(QTransform::fromScale(zoom, zoom));
+            m_window->setCentralWidget(view);
+            PopUpManager::setRoot(host);
+        }
+        m_window->setFixedSize(window);
+    } else {
+        // Content at the top left, unscaled: one stage unit is one logical pixel of the window. The central
+        // widget follows every resize of the window, so the stage follows it too.
+        m_window->setCentralWidget(m_main);
+        PopUpManager::setRoot(m_window.get());
+        m_window->resize(stage);
+    }
     m_window->show();
     // Hiding or minimising the window deactivates the stage; a focus change to another window does not.
     Runtime::getInstance().watchWindow(m_window->windowHandle());

@@ -141,6 +141,24 @@ private slots:
         QCOMPARE(bad.errors.size(), 3);
     }
 
+    void parseArguments_zoomInItsRange()
+    {
+        const auto a = Runtime::parseArguments({QStringLiteral("--zoom"), QStringLiteral("0.62")});
+        QCOMPARE(a.zoom, std::optional<double>(0.62));
+        // Out of range or not a number: refused with a message, the window stays unzoomed.
+        for (const char *v : {"0", "0.05", "5", "x", "nan"}) {
+            const auto bad = Runtime::parseArguments({QStringLiteral("--zoom=") + QLatin1String(v)});
+            QVERIFY2(!bad.zoom, v);
+            QCOMPARE(bad.errors.size(), 1);
+        }
+        Runtime &r = Runtime::getInstance();
+        QCOMPARE(r.zoom(), 1.0);
+        r.applyArguments(a);
+        QCOMPARE(r.zoom(), 0.62);
+        r.clearOverrides();
+        QCOMPARE(r.zoom(), 1.0);
+    }
+
     void overrides_driveTheDeviceClass()
     {
         Runtime &r = Runtime::getInstance();

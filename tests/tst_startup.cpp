@@ -205,12 +205,13 @@ private slots:
             QCOMPARE(s->tabsHeight(), int(128 * model.SCALE));
             QCOMPARE(s->tabsLineHeight(), int(2 * model.SCALE));
         }
-        // The shell publishes its navigator; it fades, stands above the tab area and shows nothing yet.
+        // The shell publishes its navigator; it fades, stands above the tab area and starts on home.
         QVERIFY(inner);
         QCOMPARE(model.nav.data(), inner);
         QCOMPARE(inner->transition(), ScreenNavigator::Transition::Fade);
-        QVERIFY(inner->screenIDs().isEmpty());
-        QVERIFY(!inner->activeScreen());
+        QVERIFY(inner->has(QStringLiteral("home")));
+        QCOMPARE(inner->activeScreenID(), QStringLiteral("home"));
+        QVERIFY(inner->activeScreen());
         QCOMPARE(shell->size(), stage);
         QCOMPARE(inner->geometry(), QRect(0, 0, stage.width(), stage.height() - tabArea(shell)));
     }

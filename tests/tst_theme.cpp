@@ -116,6 +116,37 @@ private:
     QString m_key;
 };
 
+// The text formats the styling tables name, by their member name.
+TextFormat formatNamed(const Theme &t, const QString &name)
+{
+    static const QHash<QString, TextFormat Theme::*> formats = {
+        {"buttonTextFormat", &Theme::buttonTextFormat},
+        {"buttonFieldTextFormat", &Theme::buttonFieldTextFormat},
+        {"buttonDeleteTextFormat", &Theme::buttonDeleteTextFormat},
+        {"buttonHeaderTextFormat", &Theme::buttonHeaderTextFormat},
+        {"buttonSpecialTextFormat", &Theme::buttonSpecialTextFormat},
+        {"buttonSmallTextFormat", &Theme::buttonSmallTextFormat},
+        {"editorTextFormat", &Theme::editorTextFormat},
+        {"editorLinkTextFormat", &Theme::editorLinkTextFormat},
+        {"mainMenuLargeTextFormat", &Theme::mainMenuLargeTextFormat},
+        {"mainMenuLargeSelectedTextFormat", &Theme::mainMenuLargeSelectedTextFormat},
+        {"mainMenuSmallTextFormat", &Theme::mainMenuSmallTextFormat},
+        {"mainMenuSmallSelectedTextFormat", &Theme::mainMenuSmallSelectedTextFormat},
+        {"editorTabLargeTextFormat", &Theme::editorTabLargeTextFormat},
+        {"editorTabLargeSelectedTextFormat", &Theme::editorTabLargeSelectedTextFormat},
+        {"editorTabSmallTextFormat", &Theme::editorTabSmallTextFormat},
+        {"editorTabSmallSelectedTextFormat", &Theme::editorTabSmallSelectedTextFormat},
+        {"editorPageTabTextFormat", &Theme::editorPageTabTextFormat},
+        {"editorPageTabSelectedTextFormat", &Theme::editorPageTabSelectedTextFormat},
+    };
+    if (!formats.contains(name))
+        qFatal("no text format %s", qPrintable(name));
+    return t.*formats.value(name);
+}
+
+// A padding or size that a styling leaves to the control's default: not compared.
+constexpr qreal ANY = -1000;
+
 quint32 rgbOf(const Skin &skin)
 {
     if (skin.kind == Skin::Fill)
@@ -127,6 +158,20 @@ quint32 rgbOf(const Skin &skin)
 class TestTheme : public QObject
 {
     Q_OBJECT
+private:
+    // Rebuilds the theme for the tablet (2048x1536 at 264 dpi) or the tall phone (1242x2688 at 458 dpi).
+    void useDevice(bool phone)
+    {
+        Model &m = Model::getInstance();
+        m.colors = XmlElement();
+        m.isPhone = m.isPhoneXPortrait = phone;
+        m.isPhoneXLandscape = false;
+        Runtime::getInstance().setStageSize(phone ? QSize(1242, 2688) : QSize(2048, 1536));
+        Runtime::getInstance().setScreenDpi(phone ? 458 : 264);
+        m_theme = std::make_unique<Theme>(true);
+        QCOMPARE(Model::getInstance().SCALE, phone ? 458.0 / 326.0 : 1.0);
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -154,6 +199,10 @@ private slots:
     void button_contentNameLooksLikeNoName();
     void button_sketchGetsNothingFromTheTheme();
     void button_registeredNameBlocksDefaultAndUnregisteredNamesAreIgnored();
+    void buttons_lookByStyleName_data();
+    void buttons_lookByStyleName();
+    void tabs_lookByStyleName_data();
+    void tabs_lookByStyleName();
     void button_pressedSkinOrLabelAtHalfOpacity_data();
     void button_pressedSkinOrLabelAtHalfOpacity();
     void button_disabledDateButtonDimsLabel();
@@ -546,6 +595,189 @@ void TestTheme::button_registeredNameBlocksDefaultAndUnregisteredNamesAreIgnored
     QCOMPARE(date->verticalAlign(), Qt::AlignVCenter);
     auto misspelt = styled<Button>({QStringLiteral("button-delete-date")});
     QCOMPARE(misspelt->textFormat(), m_theme->buttonTextFormat);
+}
+
+void TestTheme::buttons_lookByStyleName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("skinKind");         // Skin::Kind of the normal skin
+    QTest::addColumn<QString>("tint");         // colour key of the normal skin, or "0xFFFFFF" for fixed white
+    QTest::addColumn<QString>("format");       // label text format
+    QTest::addColumn<QList<qreal>>("padding"); // top, right, bottom, left; ANY: the control's default
+    QTest::addColumn<qreal>("gap");
+    QTest::addColumn<qreal>("minHeight");
+
+    const QList<qreal> all12{12, 12, 12, 12};
+    QTest::newRow("default") << QString() << int(Skin::Image) << "COLOR_BUTTON_CONTENT_BG"
+                             << "buttonTextFormat" << all12 << 8.0 << 96.0;
+    // "button-content" has no styling of its own: it looks like a button without a name.
+    QTest::newRow("button-content") << Theme::BUTTON_CONTENT << int(Skin::Image) << "COLOR_BUTTON_CONTENT_BG"
+                                    << "buttonTextFormat" << all12 << 8.0 << 96.0;
+    QTest::newRow("button-field") << Theme::BUTTON_FIELD << int(Skin::Image) << "COLOR_BUTTON_FIELD_BG"
+                                  << "buttonFieldTextFormat" << all12 << 8.0 << 96.0;
+    QTest::newRow("button-delete") << Theme::BUTTON_DELETE << int(Skin::Image)
+                                   << "COLOR_BUTTON_CONTENT_DELETE_BG"
+                                   << "buttonDeleteTextFormat" << all12 << 8.0 << 96.0;
+    QTest::newRow("button-header") << Theme::BUTTON_HEADER << int(Skin::None) << QString()
+                                   << "buttonHeaderTextFormat" << all12 << 12.0 << ANY;
+    QTest::newRow("button-header-back") << Theme::BUTTON_HEADER_BACK << int(Skin::None) << QString()
+                                        << "buttonHeaderTextFormat" << all12 << 0.0 << ANY;
+    QTest::newRow("button-special") << Theme::BUTTON_SPECIAL << int(Skin::None) << QString()
+                                    << "buttonSpecialTextFormat" << QList<qreal>{ANY, ANY, ANY, ANY} << 20.0
+                                    << ANY;
+    QTest::newRow("button-special-padding")
+        << Theme::BUTTON_SPECIAL_PADDING << int(Skin::None) << QString() << "buttonSpecialTextFormat"
+        << QList<qreal>{64, ANY, ANY, ANY} << 20.0 << ANY;
+    QTest::newRow("button-editor-next")
+        << Theme::BUTTON_EDITOR_NEXT << int(Skin::Fill) << "COLOR_EDITOR_TAB_BG"
+        << "buttonSmallTextFormat" << QList<qreal>{24, ANY, 24, ANY} << 8.0 << ANY;
+    QTest::newRow("button-date") << Theme::BUTTON_DATE << int(Skin::Image) << "COLOR_EDITOR_FIELD"
+                                 << "editorTextFormat" << QList<qreal>{ANY, 16, ANY, 16} << ANY << 64.0;
+    QTest::newRow("button-editor-text-link")
+        << Theme::BUTTON_EDITOR_TEXT_LINK << int(Skin::Fill) << "0xFFFFFF"
+        << "editorLinkTextFormat" << QList<qreal>{ANY, -8, ANY, ANY} << ANY << ANY;
+}
+
+void TestTheme::buttons_lookByStyleName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, skinKind);
+    QFETCH(QString, tint);
+    QFETCH(QString, format);
+    QFETCH(QList<qreal>, padding);
+    QFETCH(qreal, gap);
+    QFETCH(qreal, minHeight);
+
+    for (const bool phone : {false, true}) {
+        useDevice(phone);
+        // Colours from a configuration, so a styling that keeps a default instead of reading the table shows.
+        Model::getInstance().colors = doc("<colors><COLOR_BUTTON_CONTENT_BG>#112233</COLOR_BUTTON_CONTENT_BG>"
+                                          "<COLOR_BUTTON_FIELD_BG>#223344</COLOR_BUTTON_FIELD_BG>"
+                                          "<COLOR_EDITOR_TAB_BG>#334455</COLOR_EDITOR_TAB_BG>"
+                                          "<COLOR_EDITOR_FIELD>#445566</COLOR_EDITOR_FIELD></colors>");
+        m_theme->parseXMLColors();
+        const qreal S = Model::getInstance().SCALE;
+        auto b = styled<Button>(name.isEmpty() ? QStringList() : QStringList{name});
+        const Skin skin = b->defaultSkin();
+        QCOMPARE(int(skin.kind), skinKind);
+        if (!tint.isEmpty())
+            QCOMPARE(rgbOf(skin),
+                     tint.startsWith("0x") ? tint.toUInt(nullptr, 16) : colorByName(*m_theme, tint));
+        if (skin.kind == Skin::Image)
+            QCOMPARE(skin.texture.scale, S); // a texture pixel covers SCALE pixels
+        QCOMPARE(b->textFormat(), formatNamed(*m_theme, format));
+        const qreal got[4] = {b->paddingTop(), b->paddingRight(), b->paddingBottom(), b->paddingLeft()};
+        for (int i = 0; i < 4; ++i)
+            if (padding.at(i) != ANY)
+                QCOMPARE(got[i], padding.at(i) * S);
+        if (gap != ANY)
+            QCOMPARE(b->gap(), gap * S);
+        if (minHeight != ANY)
+            QCOMPARE(b->minHeight(), minHeight * S);
+    }
+}
+
+void TestTheme::tabs_lookByStyleName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("normal");   // colour key of the normal skin
+    QTest::addColumn<QString>("selected"); // colour key of the selected skin
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("selectedFormat");
+    QTest::addColumn<QList<qreal>>("padding"); // top, right, bottom, left
+    QTest::addColumn<qreal>("gap");
+    QTest::addColumn<qreal>("minTouch");
+
+    QTest::newRow("tab-main") << Theme::TAB_MAIN << "COLOR_MAIN_TAB_BG"
+                              << "COLOR_MAIN_TAB_BG"
+                              << "mainMenuLargeTextFormat"
+                              << "mainMenuLargeSelectedTextFormat" << QList<qreal>{8, 16, 8, 16} << 8.0
+                              << 88.0;
+    QTest::newRow("tab-main-phone") << Theme::TAB_MAIN_PHONE << "COLOR_MAIN_TAB_BG"
+                                    << "COLOR_MAIN_TAB_BG"
+                                    << "mainMenuSmallTextFormat"
+                                    << "mainMenuSmallSelectedTextFormat" << QList<qreal>{10, ANY, ANY, ANY}
+                                    << 4.0 << ANY;
+    QTest::newRow("tab-cat") << Theme::TAB_CAT << "COLOR_EDITOR_TAB_BG"
+                             << "COLOR_EDITOR_TAB_BG_SELECTED"
+                             << "editorTabLargeTextFormat"
+                             << "editorTabLargeSelectedTextFormat" << QList<qreal>{ANY, 24, ANY, 24} << 8.0
+                             << 88.0;
+    QTest::newRow("tab-cat-last") << Theme::TAB_CAT_LAST << "COLOR_EDITOR_TAB_BG"
+                                  << "COLOR_EDITOR_TAB_BG_SELECTED"
+                                  << "editorTabLargeTextFormat"
+                                  << "editorTabLargeSelectedTextFormat" << QList<qreal>{ANY, 16, ANY, 16}
+                                  << 8.0 << 88.0;
+    QTest::newRow("tab-cat-compact") << Theme::TAB_CAT_COMPACT << "COLOR_EDITOR_TAB_BG"
+                                     << "COLOR_EDITOR_TAB_BG_SELECTED"
+                                     << "editorTabSmallTextFormat"
+                                     << "editorTabSmallSelectedTextFormat" << QList<qreal>{ANY, 20, ANY, 20}
+                                     << 4.0 << 88.0;
+    QTest::newRow("tab-cat-last-compact")
+        << Theme::TAB_CAT_LAST_COMPACT << "COLOR_EDITOR_TAB_BG"
+        << "COLOR_EDITOR_TAB_BG_SELECTED"
+        << "editorTabSmallTextFormat"
+        << "editorTabSmallSelectedTextFormat" << QList<qreal>{ANY, 16, ANY, 16} << 4.0 << 88.0;
+    QTest::newRow("tab-page") << Theme::TAB_PAGE << "COLOR_EDITOR_SUBTAB_BG"
+                              << "COLOR_EDITOR_SUBTAB_BG_SELECTED"
+                              << "editorPageTabTextFormat"
+                              << "editorPageTabSelectedTextFormat" << QList<qreal>{8, 32, 4, 32} << ANY
+                              << 88.0;
+    QTest::newRow("tab-page-first") << Theme::TAB_PAGE_FIRST << "COLOR_EDITOR_SUBTAB_BG"
+                                    << "COLOR_EDITOR_SUBTAB_BG_SELECTED"
+                                    << "editorPageTabTextFormat"
+                                    << "editorPageTabSelectedTextFormat" << QList<qreal>{6, 32, 4, 16} << 0.0
+                                    << 88.0;
+    QTest::newRow("tab-page-last") << Theme::TAB_PAGE_LAST << "COLOR_EDITOR_SUBTAB_BG"
+                                   << "COLOR_EDITOR_SUBTAB_BG_SELECTED"
+                                   << "editorPageTabTextFormat"
+                                   << "editorPageTabSelectedTextFormat" << QList<qreal>{6, 16, 4, 32} << 0.0
+                                   << 88.0;
+}
+
+void TestTheme::tabs_lookByStyleName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, normal);
+    QFETCH(QString, selected);
+    QFETCH(QString, format);
+    QFETCH(QString, selectedFormat);
+    QFETCH(QList<qreal>, padding);
+    QFETCH(qreal, gap);
+    QFETCH(qreal, minTouch);
+
+    // Every colour of a configuration differs, so a skin in the wrong colour key shows.
+    QByteArray colors("<colors>");
+    int n = 0;
+    for (const auto &c : Theme::colorTable())
+        colors += "<" + QByteArray(c.name) + ">#" + QByteArray::number(0x101010 + 0x020202 * ++n, 16) + "</" +
+                  QByteArray(c.name) + ">";
+    colors += "</colors>";
+
+    for (const bool phone : {false, true}) {
+        useDevice(phone);
+        Model::getInstance().colors = XmlElement::parse(colors);
+        m_theme->parseXMLColors();
+        const qreal S = Model::getInstance().SCALE;
+
+        auto tab = styled<ToggleButton>({name});
+        QCOMPARE(rgbOf(tab->currentSkin()), colorByName(*m_theme, normal));
+        QCOMPARE(tab->currentTextFormat(), formatNamed(*m_theme, format));
+        tab->setSelected(true);
+        QCOMPARE(rgbOf(tab->currentSkin()), colorByName(*m_theme, selected));
+        QCOMPARE(tab->currentTextFormat(), formatNamed(*m_theme, selectedFormat));
+        const qreal got[4] = {tab->paddingTop(), tab->paddingRight(), tab->paddingBottom(),
+                              tab->paddingLeft()};
+        for (int i = 0; i < 4; ++i)
+            if (padding.at(i) != ANY)
+                QCOMPARE(got[i], padding.at(i) * S);
+        if (gap != ANY)
+            QCOMPARE(tab->gap(), gap * S);
+        if (minTouch != ANY) {
+            QCOMPARE(tab->minTouchWidth(), minTouch * S);
+            QCOMPARE(tab->minWidth(), minTouch * S);
+        }
+    }
 }
 
 void TestTheme::button_pressedSkinOrLabelAtHalfOpacity_data()

@@ -1,6 +1,7 @@
 #include "controller/StorageController.h"
 
 #include "Model.h"
+#include "components/popups/ServicePopup.h"
 #include "platform/AtomicFile.h"
 #include "platform/KeychainProtectedStorage.h"
 #include "platform/Runtime.h"
@@ -517,6 +518,16 @@ bool StorageController::leaveEditor()
     log(QStringLiteral("StorageController: leaveEditor ERROR: the open lead could not be saved; the editor "
                        "stays open"));
     return false;
+}
+
+void StorageController::showDisasterPopup()
+{
+    const Model &m = Model::getInstance();
+    log(QStringLiteral("StorageController: showDisasterPopup"));
+    // One popup per call; it goes when its OK has taken it off the screen.
+    auto *popup = new ServicePopup();
+    connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
+    popup->showError(m.text(QStringLiteral("error")), m.text(QStringLiteral("disasterMessage")));
 }
 
 void StorageController::loadData()

@@ -66,6 +66,9 @@ public:
     // What the editor calls before it is left: writes the open lead and the status. False (reported
     // through saveFailed) when that failed; the editor then stays.
     bool leaveEditor();
+    // The recovery message the new-lead actions show instead of creating a lead while disasterStruck is set:
+    // a fresh status popup with the localised `error` and `disasterMessage`. Changes nothing else.
+    void showDisasterPopup();
 
     // The protected storage used for secrets (not owned); nullptr goes back to the system keychain.
     void setProtectedStorage(ProtectedStorage *storage);

@@ -3,10 +3,68 @@
 #include "kit/ToggleButton.h"
 #include "kit/ToggleGroup.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+
+namespace {
+
+// The tabs are page tabs of a page-tab list for assistive tools (and end-to-end drivers over AT-SPI): named
+// by their labels, pressable, and telling which one is selected.
+class AccessibleTab : public QAccessibleWidget
+{
+public:
+    explicit AccessibleTab(QWidget *w) : QAccessibleWidget(w, QAccessible::PageTab) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            if (auto *tab = qobject_cast<ToggleButton *>(widget()); tab && tab->isEnabled())
+                tab->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (auto *tab = qobject_cast<ToggleButton *>(widget())) {
+            s.selectable = true;
+            s.selected = tab->isSelected();
+            s.checkable = true;
+            s.checked = tab->isSelected();
+        }
+        return s;
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
+{
+    if (auto *tab = qobject_cast<ToggleButton *>(object); tab && qobject_cast<TabBar *>(tab->parent()))
+        return new AccessibleTab(tab);
+    if (auto *bar = qobject_cast<TabBar *>(object))
+        return new QAccessibleWidget(bar, QAccessible::PageTabList);
+    return nullptr;
+}
+
+void installAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
 
 TabBar::TabBar(QWidget *parent) : KitBase<QWidget>(parent), m_group(new ToggleGroup(this))
 {
+    installAccessibleFactory();
     m_group->setSelectionRequired(true);
     connect(m_group, &ToggleGroup::changed, this, [this](int index) {
         restack();
@@ -51,6 +109,7 @@ ToggleButton *TabBar::createTab(const TabBarItem &item, int index, int count)
         tab->setStyleName(style);
     tab->ensureInitialized();
     tab->setLabel(item.label);
+    tab->setAccessibleName(item.label);
     tab->setDefaultIcon(item.icon);
     if (!item.selectedIcon.isNone())
         tab->setSelectedIcon(item.selectedIcon);

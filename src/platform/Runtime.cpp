@@ -42,13 +42,14 @@ Runtime::Arguments Runtime::parseArguments(const QStringList &arguments)
         QString name;
         QString value;
         bool hasValue = false;
-        if (a == QLatin1String("--stage") || a == QLatin1String("--dpi")) {
+        if (a == QLatin1String("--stage") || a == QLatin1String("--dpi") || a == QLatin1String("--zoom")) {
             name = a;
             if (i + 1 < arguments.size()) {
                 value = arguments.at(++i);
                 hasValue = true;
             }
-        } else if (a.startsWith(QLatin1String("--stage=")) || a.startsWith(QLatin1String("--dpi="))) {
+        } else if (a.startsWith(QLatin1String("--stage=")) || a.startsWith(QLatin1String("--dpi=")) ||
+                   a.startsWith(QLatin1String("--zoom="))) {
             name = a.section(u'=', 0, 0);
             value = a.section(u'=', 1);
             hasValue = true;
@@ -62,6 +63,13 @@ Runtime::Arguments Runtime::parseArguments(const QStringList &arguments)
                 out.stage = *s;
             else
                 out.errors.append(QStringLiteral("--stage: expected WIDTHxHEIGHT, got ") + value);
+        } else if (name == QLatin1String("--zoom")) {
+            bool ok = false;
+            const double z = value.toDouble(&ok);
+            if (ok && z >= 0.1 && z <= 4)
+                out.zoom = z;
+            else
+                out.errors.append(QStringLiteral("--zoom: expected a number from 0.1 to 4, got ") + value);
         } else {
             bool ok = false;
             const double d = value.toDouble(&ok);
@@ -80,6 +88,8 @@ void Runtime::applyArguments(const Arguments &arguments)
         m_stage = arguments.stage;
     if (arguments.dpi)
         m_dpi = arguments.dpi;
+    if (arguments.zoom)
+        m_zoom = arguments.zoom;
 }
 
 Runtime::DeviceClass Runtime::classifyDevice(QSize stage, QSize fullScreenPx, double dpi)
@@ -160,6 +170,7 @@ void Runtime::clearOverrides()
 {
     m_stage.reset();
     m_dpi.reset();
+    m_zoom.reset();
     m_screen.reset();
 }
 

@@ -36,6 +36,7 @@ public:
     {
         std::optional<QSize> stage;
         std::optional<double> dpi;
+        std::optional<double> zoom;
         // One text per argument that could not be read.
         QStringList errors;
     };
@@ -73,6 +74,11 @@ public:
     // The stage: the override when set, else the screen's size in logical pixels.
     QSize stageSize() const;
     void setStageSize(QSize size) { m_stage = size; }
+    // True when the stage was given (--stage, or set by code) rather than taken from the screen.
+    bool hasStageOverride() const { return m_stage.has_value(); }
+    // How large a stage unit shows on the desktop ("--zoom F", 1 without): the window shows the whole stage
+    // at this factor. The layout does not change; only the picture and the input are scaled.
+    double zoom() const { return m_zoom.value_or(1.0); }
     // The full screen in pixels: the stage override when set (the simulated device), else the screen's
     // size in logical pixels, the unit of screenDpi().
     QSize fullScreenSize() const;
@@ -143,6 +149,7 @@ private:
     void runWaiting();
 
     std::optional<QSize> m_stage;
+    std::optional<double> m_zoom;
     std::optional<double> m_dpi;
     std::optional<ScreenDescription> m_screen;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;

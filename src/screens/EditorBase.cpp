@@ -146,10 +146,13 @@ const QList<ValidatorResult> &EditorBase::validateLead()
         const QList<ValidatorResult> &results = m_validation->validateLead(ref.status);
         if (!(ref == m.leads->at(index)))
             m.leads->replace(index, ref);
+        emit leadValidated(int(results.size()));
         return results;
     }
     QString status;
-    return m_validation->validateLead(status);
+    const QList<ValidatorResult> &results = m_validation->validateLead(status);
+    emit leadValidated(int(results.size()));
+    return results;
 }
 
 void EditorBase::gotoPage(int index)

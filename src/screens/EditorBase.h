@@ -49,6 +49,8 @@ public:
 signals:
     // The page window moved; the current page is `index`.
     void pageChanged(int index);
+    // validateLead() ran and found `failures` failed rules.
+    void leadValidated(int failures);
 
 protected:
     void initialize() override;

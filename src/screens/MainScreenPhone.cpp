@@ -1,6 +1,10 @@
 #include "screens/MainScreenPhone.h"
 
 #include "Model.h"
+#include "Theme.h"
+#include "components/popups/ServicePopup.h"
+#include "controller/StorageController.h"
+#include "screens/HomePhone.h"
 
 MainScreenPhone::MainScreenPhone(QWidget *parent) : MainShell(parent) {}
 
@@ -9,10 +13,40 @@ MainScreenPhone::~MainScreenPhone() = default;
 void MainScreenPhone::initialize()
 {
     const Model &model = Model::getInstance();
+    Metrics metrics;
+    metrics.tabsHeight = int((model.isPhoneXPortrait ? 150 : 100) * model.SCALE);
     // One pixel of tab line whatever the scale.
-    build(int((model.isPhoneXPortrait ? 150 : 100) * model.SCALE), 1);
+    metrics.tabsLineHeight = 1;
+    metrics.iconSize = int(46 * model.SCALE);
+    metrics.tabStyleName = Theme::TAB_MAIN_PHONE;
+    metrics.tabGap = 0;
+    build(metrics);
+}
 
-    // The tab bar ("tab-main-phone", no gap between tabs) comes here, with its tab items and the screens
-    // registered behind them (home, editor, overview, more, prefs by mode), the navigator and tab change
-    // handlers, and the start screen. Until those screens exist nothing is registered and nothing is shown.
+void MainScreenPhone::registerScreens()
+{
+    // One line per screen id; each is registered only where its tab belongs (screenWanted).
+    registerScreen<HomePhone>(HOME, pageData(HOME));
+}
+
+bool MainScreenPhone::saveLeavingEditor()
+{
+    StorageController &storage = StorageController::getInstance();
+    if (storage.saveCurrentLead())
+        return true;
+    // The phone's save reports nothing itself: the user must know the lead is not on disk.
+    auto *popup = new ServicePopup();
+    connect(popup, &ServicePopup::removed, popup, &QObject::deleteLater);
+    const Model &model = Model::getInstance();
+    const QString reason = storage.lastSaveFailure();
+    popup->showError(model.text(QStringLiteral("error")),
+                     reason.isEmpty() ? StorageController::LEAD_NOT_SAVED : reason);
+    return false;
+}
+
+QRect MainScreenPhone::tabBarGeometry() const
+{
+    const Model &model = Model::getInstance();
+    const int raise = model.isPhoneXPortrait ? int(20 * model.SCALE) : 0;
+    return QRect(0, height() - tabsHeight() - raise, width(), tabsHeight());
 }

@@ -2,8 +2,9 @@
 
 #include "screens/MainShell.h"
 
-// The phone main shell (root screen "main" when the model says phone): as MainScreen, with the phone's
-// sizes. The tab bar ("tab-main-phone") and its screens come later; until then the navigator stays empty.
+// The phone main shell (root screen "main" when the model says phone): as the tablet shell without customer
+// mode, with the phone's sizes; leaving the editor writes the lead document only (the lead list follows with
+// the next status save).
 class MainScreenPhone : public MainShell
 {
     Q_OBJECT
@@ -11,6 +12,11 @@ public:
     explicit MainScreenPhone(QWidget *parent = nullptr);
     ~MainScreenPhone() override;
 
+    QString contentScreenID() const override { return MORE; }
+
 protected:
     void initialize() override;
+    void registerScreens() override;
+    bool saveLeavingEditor() override;
+    QRect tabBarGeometry() const override;
 };

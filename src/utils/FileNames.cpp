@@ -1,6 +1,10 @@
 #include "utils/FileNames.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace FileNames {
 bool isBareFileName(const QString &name)
@@ -15,5 +19,18 @@ QString pathInFolder(const QString &folder, const QString &name)
     if (folder.isEmpty() || !isBareFileName(name))
         return {};
     return QDir(folder).filePath(name);
+}
+
+QString nextImageFileName(const QString &folder)
+{
+    static QMutex mutex;
+    static qint64 last = 0;
+    const QMutexLocker lock(&mutex);
+    qint64 ms = qMax(QDateTime::currentMSecsSinceEpoch(), last + 1);
+    const QDir dir(folder);
+    while (!folder.isEmpty() && QFileInfo::exists(dir.filePath(QString::number(ms) + QStringLiteral(".jpg"))))
+        ++ms;
+    last = ms;
+    return QString::number(ms) + QStringLiteral(".jpg");
 }
 } // namespace FileNames
