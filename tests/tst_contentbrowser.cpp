@@ -14,6 +14,8 @@
 #include "platform/XdgEmailComposer.h"
 #include "screens/Content.h"
 #include "screens/ContentFolderView.h"
+#include "screens/MainScreen.h"
+#include "screens/MainScreenPhone.h"
 #include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/SampleContent.h"
@@ -669,6 +671,43 @@ private slots:
         mail.to = to;
         mail.subject = subject;
         QCOMPARE(XdgEmailComposer::arguments(mail), QStringList{QStringLiteral("--utf8")} + expectedTail);
+    }
+
+    // ---- the shell's content tab ------------------------------------------------------------------------
+
+    void shellContentTab_data()
+    {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("tablet") << false << QStringLiteral("content");
+        QTest::newRow("phone") << true << QStringLiteral("more");
+    }
+
+    void shellContentTab()
+    {
+        QFETCH(bool, phone);
+        QFETCH(QString, id);
+        m.layout = XmlElement::parse(QByteArray("<layout><page><type>home</type></page>") +
+                                     morePage.toUtf8() + QByteArray("</layout>"));
+        MainShell *shell = phone ? static_cast<MainShell *>(new MainScreenPhone(stage.get()))
+                                 : static_cast<MainShell *>(new MainScreen(stage.get()));
+        shell->setGeometry(stage->rect());
+        shell->show();
+        shell->ensureInitialized();
+        shell->navigator()->setTransitionDuration(0);
+        settle();
+        QCOMPARE(shell->contentScreenID(), id);
+        QVERIFY(shell->tabScreens().contains(id));
+        shell->showScreen(id);
+        settle();
+        auto *screen = qobject_cast<Content *>(shell->navigator()->activeScreen());
+        QVERIFY(screen);
+        // The layout page reaches the screen: its title heads the top level.
+        auto *top = qobject_cast<ContentFolderView *>(screen->contentNavigator()->activeScreen());
+        QVERIFY(top);
+        QCOMPARE(top->header()->title(), QStringLiteral("Media"));
+        QCOMPARE(headlines(top).size(), 4);
+        m.layout = XmlElement();
     }
 
     // ---- accessibility ---------------------------------------------------------------------------------

@@ -334,8 +334,9 @@ private slots:
         QTest::addColumn<bool>("phone");
         QTest::addColumn<QString>("tabs");
         QTest::addColumn<int>("iconSize");
-        QTest::newRow("tablet") << false << "home,editor" << int(52 * Model::getInstance().SCALE);
-        QTest::newRow("phone, no phone editor yet") << true << "home" << int(46 * Model::getInstance().SCALE);
+        QTest::newRow("tablet") << false << "home,editor,content" << int(52 * Model::getInstance().SCALE);
+        QTest::newRow("phone, no phone editor yet")
+            << true << "home,more" << int(46 * Model::getInstance().SCALE);
     }
     void builtInScreens_haveTabsWithLabelsAndIcons()
     {
@@ -347,10 +348,14 @@ private slots:
         QCOMPARE(shell->navigator()->activeScreenID(), MainShell::HOME);
         QVERIFY(phone ? bool(qobject_cast<HomePhone *>(shell->navigator()->activeScreen()))
                       : bool(qobject_cast<Home *>(shell->navigator()->activeScreen())));
-        const QStringList keys = {QStringLiteral("home"), QStringLiteral("editor")};
+        // The content tab's text key is the same on both devices.
+        const QMap<QString, QString> keys = {{QStringLiteral("home"), QStringLiteral("home")},
+                                             {QStringLiteral("editor"), QStringLiteral("editor")},
+                                             {QStringLiteral("content"), QStringLiteral("contents")},
+                                             {QStringLiteral("more"), QStringLiteral("contents")}};
         for (int i = 0; i < shell->tabBar()->count(); ++i) {
             const TabBarItem item = shell->tabBar()->itemAt(i);
-            QCOMPARE(item.label, m().text(keys[i]).toUpper());
+            QCOMPARE(item.label, m().text(keys.value(shell->tabScreens().at(i))).toUpper());
             QVERIFY(!item.label.isEmpty());
             QCOMPARE(item.icon.tint, std::optional<quint32>(m_theme->COLOR_MAIN_TAB_TEXT));
             QCOMPARE(item.selectedIcon.tint, std::optional<quint32>(m_theme->COLOR_MAIN_TAB_TEXT_SELECTED));

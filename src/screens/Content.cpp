@@ -21,8 +21,6 @@ void Content::initialize()
 {
     const Model &m = Model::getInstance();
     m_nav = new ScreenNavigator(this);
-    // A deeper level slides in from the right; going back slides it out again (set per move).
-    m_nav->setTransition(ScreenNavigator::Transition::SlideLeft);
     m_nav->setTransitionDuration(m_duration);
 
     const QString title = Xml::resText(m_data.node().child("name"), m.lang);
@@ -31,5 +29,9 @@ void Content::initialize()
                                  {QStringLiteral("level"), 0},
                                  {QStringLiteral("textAlign"), Xml::childText(m_data.node(), "textAlign")}};
     m_nav->addScreen<ContentFolderView>(ContentFolderView::FOLDER_VIEW_ID, properties);
+    // The top level stands at once; a deeper level slides in from the right and going back slides it out
+    // again (each move sets its direction).
+    m_nav->setTransition(ScreenNavigator::Transition::None);
     m_nav->show(ContentFolderView::FOLDER_VIEW_ID);
+    m_nav->setTransition(ScreenNavigator::Transition::SlideLeft);
 }

@@ -7,6 +7,7 @@
 #include "controller/StorageController.h"
 #include "kit/PopUpManager.h"
 #include "kit/TabBar.h"
+#include "screens/Content.h"
 #include "screens/Editor.h"
 #include "screens/Home.h"
 
@@ -33,6 +34,7 @@ void MainScreen::registerScreens()
     if (!Model::getInstance().customerMode)
         registerScreen<Home>(HOME, pageData(HOME));
     registerScreen<Editor>(EDITOR, pageData(EDITOR));
+    registerScreen<Content>(CONTENT, pageData(MORE));
 }
 
 bool MainScreen::customerMode() const

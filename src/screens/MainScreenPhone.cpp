@@ -4,6 +4,7 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/StorageController.h"
+#include "screens/Content.h"
 #include "screens/HomePhone.h"
 
 MainScreenPhone::MainScreenPhone(QWidget *parent) : MainShell(parent) {}
@@ -27,6 +28,7 @@ void MainScreenPhone::registerScreens()
 {
     // One line per screen id; each is registered only where its tab belongs (screenWanted).
     registerScreen<HomePhone>(HOME, pageData(HOME));
+    registerScreen<Content>(MORE, pageData(MORE));
 }
 
 bool MainScreenPhone::saveLeavingEditor()
