@@ -1,5 +1,6 @@
 #include "Model.h"
 #include "Theme.h"
+#include "components/fields/editor/TextBlockField.h"
 #include "components/popups/BlankPopup.h"
 #include "controller/ContentDisplayController.h"
 #include "kit/PopUpManager.h"
@@ -295,6 +296,16 @@ private slots:
         else
             QVERIFY2(TestEnv::logText().contains(log + m.localFiles.value(digest).url),
                      qPrintable(TestEnv::logText()));
+    }
+
+    void textBlockContentLink_opensTheDocument()
+    {
+        const XmlElement field = XmlElement::parse(QByteArray("<field><id>t</id><type>Text</type></field>"));
+        TextBlockField block(field, {}, nullptr, stage.get());
+        block.openLink(QStringLiteral("content:") + brochure());
+        QVERIFY(display.pdfViewer());
+        QVERIFY(waitUntil([&] { return display.pdfViewer()->isVisible(); }));
+        QCOMPARE(display.pdfViewer()->pageCount(), 4);
     }
 
     // ---- videos ----------------------------------------------------------------------------------------
