@@ -24,6 +24,7 @@
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -87,8 +88,15 @@ double openInViewer(const QString &digest, QSize *renderedSize)
     display.showContent(digest, QStringLiteral("Bench"));
     PdfViewer *viewer = display.pdfViewer();
     // Until page 1 is drawn in the view.
-    while (viewer && !viewer->firstPageRendered())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The event loop idles between events, as the app's does, so the viewer's render thread has the CPU.
+    // A page that never arrives ends the wait after 10 s (the timer wakes the loop).
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(10000);
+    while (viewer && !viewer->firstPageRendered() && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (viewer && !viewer->firstPageRendered())
+        qWarning("bench_content: page 1 was not shown within 10 s");
     const double ms = Bench::elapsedMs(t);
     if (viewer) {
         // Page 1 at the view's fit-to-width zoom, as the view renders it.
