@@ -55,12 +55,36 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
-    void log_keepsLineFeedsOfTheMessage()
+    // A message that carries a line break (a scanned code, a server reply) cannot start an entry of its own:
+    // the file holds exactly one line for it, with the break written as an escape.
+    void log_lineBreakInTheMessageStartsNoNewLine_data()
     {
-        Logger::getInstance().log(QStringLiteral("A: one\ntwo"));
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("line feed forging an entry")
+            << QStringLiteral("A: one\nBoothwise 2.0.0\tMon Jan 1 2024 00:00:00 GMT+0000\tB: forged")
+            << QStringLiteral("A: one\\nBoothwise 2.0.0\tMon Jan 1 2024 00:00:00 GMT+0000\tB: forged");
+        QTest::newRow("carriage return and line feed")
+            << QStringLiteral("A: x\r\ny") << QStringLiteral("A: x\\r\\ny");
+        QTest::newRow("unicode line separator")
+            << QStringLiteral("A: x\u2028y") << QStringLiteral("A: x\\u2028y");
+        QTest::newRow("next line and form feed")
+            << QStringLiteral("A: x\u0085y\fz") << QStringLiteral("A: x\\u0085y\\u000cz");
+        QTest::newRow("no break stays as it is") << QStringLiteral("A: x\ty") << QStringLiteral("A: x\ty");
+    }
+    void log_lineBreakInTheMessageStartsNoNewLine()
+    {
+        QFETCH(QString, msg);
+        QFETCH(QString, written);
+        TestEnv::clearLog();
+        Logger::getInstance().log(msg);
         const QString text = TestEnv::logText();
         QVERIFY(text.startsWith(QStringLiteral("Boothwise 2.0.0\t")));
-        QVERIFY(text.endsWith(QStringLiteral("\tA: one\ntwo\n")));
+        QVERIFY2(text.endsWith(u'\t' + written + u'\n'), qPrintable(text));
+        QCOMPARE(text.count(u'\n'), 1);
+        QCOMPARE(text.count(u'\r'), 0);
+        QCOMPARE(text.count(QChar(0x2028)), 0);
+        QCOMPARE(text.count(QChar(0x85)), 0);
     }
 
     void cut_keepsLast200000CharactersAfterCrossing500000Bytes()

@@ -1,16 +1,29 @@
 #include "Model.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/FieldFillReply.h"
+#include "controller/ImageController.h"
+#include "controller/OCRServiceController.h"
 #include "controller/QRServiceController.h"
+#include "controller/ServiceController.h"
 #include "controller/StorageController.h"
+#include "kit/ImageLoader.h"
 #include "kit/PopUpManager.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
+#include "platform/MediaServices.h"
 #include "support/AppState.h"
 #include "support/DemoServer.h"
+#include "support/FakeMedia.h"
 #include "support/TestEnv.h"
 #include "utils/Digest.h"
+#include "utils/FileNames.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -35,6 +48,7 @@ const char *FILL_LEAD = R"(<lead><id>L1</id><page>
 const char *SHEET = R"(<sheet><sheetName>Visitor</sheetName><sheetID>101</sheetID><cat><page><group><col>
   <field><id>card</id><type>card</type><ocr_check>true</ocr_check><bc_order_id>1</bc_order_id></field>
   <field><id>badge</id><type>Scanner</type><bc_order_id>1</bc_order_id></field>
+  <field><id>photo</id><type>foto</type></field>
   <field><id>salutation</id><type>Dropdown</type><bc_order_id>1</bc_order_id>
     <options><option><id>1</id></option><option><id>2</id></option></options></field>
   <field><id>first_name</id><type>TextInput</type><bc_order_id>1</bc_order_id></field>
@@ -109,6 +123,35 @@ class TestOcr : public QObject
                 out << r;
         return out;
     }
+
+    // A small JPEG in the image folder named in the card field of the open lead; returns its bytes.
+    QByteArray givePicture(const QString &fieldId = QStringLiteral("card"))
+    {
+        QImage img(64, 40, QImage::Format_RGB32);
+        img.fill(QColor(0xF2, 0xA5, 0x41));
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "JPEG", 80);
+        const QString name = FileNames::nextImageFileName(m.imageDirectory);
+        TestEnv::writeFile(QDir(m.imageDirectory).filePath(name), bytes);
+        Xml::setChildText(field(m.currentLead.node(), fieldId), "imageFileName", name);
+        return bytes;
+    }
+    // The `ocr` fill of the sample services, as entries.
+    QList<FieldFillReply::Entry> sampleOcrEntries()
+    {
+        QFile f(QDir(server.dataDir()).filePath(QStringLiteral("services.xml")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const XmlElement services = XmlElement::parse(f.readAll());
+        pugi::xml_document reply;
+        reply.append_child("result").append_copy(services.node().child("ocr").child("fields"));
+        FieldFillReply r;
+        r.parse(Xml::toUtf8(reply.document_element()));
+        return r.entries();
+    }
+    pugi::xml_node card() { return field(m.currentLead.node(), QStringLiteral("card")); }
 
 private slots:
     void initTestCase()
@@ -226,6 +269,15 @@ private slots:
                  QStringLiteral("second"));
     }
 
+    void fillReply_readsLeadItNames()
+    {
+        FieldFillReply r;
+        QVERIFY(r.parse("<result><lead_id> 1767 </lead_id><fields/></result>"));
+        QCOMPARE(r.leadId(), QStringLiteral("1767"));
+        QVERIFY(r.parse("<result><fields/></result>"));
+        QCOMPARE(r.leadId(), QString());
+    }
+
     void fillReply_withoutLeadFails()
     {
         FieldFillReply r;
@@ -318,6 +370,8 @@ private slots:
                                << "" << false << 0 << "=connection";
         QTest::addRow("connection reset") << "reset"
                                           << "" << false << 0 << "=connection";
+        QTest::addRow("reply for another lead") << "wrong_lead_id"
+                                                << "" << false << 0 << "";
     }
     void scan_faults()
     {
@@ -339,6 +393,10 @@ private slots:
         QCOMPARE(calls, refreshed);
         QCOMPARE(Xml::childText(field(m.currentLead.node(), QStringLiteral("last_name")), "value").isEmpty(),
                  !filled);
+        if (mode == QLatin1String("wrong_lead_id"))
+            QVERIFY(TestEnv::logText().contains(
+                QStringLiteral("QRServiceController: reply dropped: it is for lead ") +
+                Xml::childText(m.currentLead.node(), "id") + u'1'));
         if (popup.isEmpty()) {
             QVERIFY2(!qr.popup()->isShown(), qPrintable(qr.popup()->subline()));
             return;
@@ -375,6 +433,241 @@ private slots:
         QVERIFY(!qr.popup()->isShown());
         for (const XmlElement &lead : {asked, m.currentLead})
             QCOMPARE(Xml::childText(field(lead.node(), QStringLiteral("last_name")), "value"), QString());
+    }
+
+    void ocr_progressText_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("complete");
+        QTest::addRow("half") << qint64(500) << qint64(1000) << "50%" << false;
+        QTest::addRow("99.4 rounds down") << qint64(994) << qint64(1000) << "99%" << false;
+        QTest::addRow("99.5 rounds to complete")
+            << qint64(995) << qint64(1000) << "[ocrImageComplete]" << true;
+        QTest::addRow("all sent") << qint64(1000) << qint64(1000) << "[ocrImageComplete]" << true;
+        QTest::addRow("nothing of nothing is no NaN") << qint64(0) << qint64(0) << "" << false;
+        QTest::addRow("unknown total") << qint64(10) << qint64(-1) << "" << false;
+    }
+    void ocr_progressText()
+    {
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QFETCH(bool, complete);
+        m.local = TestEnv::keyLocalization({QStringLiteral("ocrImageComplete")});
+        bool isComplete = !complete;
+        QCOMPARE(OCRServiceController::progressText(done, total, &isComplete), text);
+        QCOMPARE(isComplete, complete);
+    }
+
+    void ocr_fillsFieldsAndMarksCard_data()
+    {
+        QTest::addColumn<QString>("ocrValue");
+        QTest::addRow("with language") << "deu";
+        QTest::addRow("without language sends no ocr") << "";
+    }
+    void ocr_fillsFieldsAndMarksCard()
+    {
+        QFETCH(QString, ocrValue);
+        const QList<FieldFillReply::Entry> want = sampleOcrEntries();
+        QVERIFY(want.size() >= 5);
+        newLead();
+        const QByteArray picture = givePicture();
+        if (!ocrValue.isEmpty())
+            Xml::setChildText(card(), "ocrValue", ocrValue);
+        const qint64 since = server.lastSeq();
+        OCRServiceController ocr;
+        int refreshed = 0;
+        ocr.uploadFile(card(), [&] { ++refreshed; });
+        QVERIFY(ocr.popup()->isShown());
+        QVERIFY(waitEnd(ocr.popup()));
+        QVERIFY2(!ocr.popup()->isShown(), qPrintable(ocr.popup()->subline()));
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(Xml::childText(card(), "ocr_done_on_device"), QStringLiteral("true"));
+        for (const FieldFillReply::Entry &e : want) {
+            const pugi::xml_node target = field(m.currentLead.node(), e.fieldId);
+            const bool dropdown = Xml::childText(target, "type") == QLatin1String("Dropdown");
+            QCOMPARE(Xml::childText(target, dropdown ? "selectedOptionID" : "value"), e.value);
+        }
+        const QList<DemoServer::Request> sent = requestsTo(QStringLiteral("get_lead_ocr_img.php"), since);
+        QCOMPARE(sent.size(), 1);
+        const QString leadId = Xml::childText(m.currentLead.node(), "id");
+        QCOMPARE(sent.at(0).vars.value(QStringLiteral("field_id")), QStringLiteral("card"));
+        QCOMPARE(sent.at(0).vars.value(QStringLiteral("lead_id")), leadId);
+        QCOMPARE(sent.at(0).vars.contains(QStringLiteral("ocr")), !ocrValue.isEmpty());
+        QCOMPARE(sent.at(0).vars.value(QStringLiteral("ocr")), ocrValue);
+        // The stand-in keeps the card it was sent.
+        QFile kept(
+            QDir(server.storeDir())
+                .filePath(QStringLiteral("ocr/") + leadId + u'/' + Xml::childText(card(), "imageFileName")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), picture);
+    }
+
+    void ocr_refusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("no picture") << "" << false << "no image";
+        QTest::addRow("picture file gone") << "1700000000000.jpg" << false << "file not found";
+        QTest::addRow("name outside the folder") << "../leads.jpg" << true << "no image";
+    }
+    void ocr_refusedBeforeSending()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, file);
+        QFETCH(QString, error);
+        newLead();
+        if (file)
+            TestEnv::writeFile(QDir(m.imageDirectory).absoluteFilePath(name), "a file that is not ours");
+        Xml::setChildText(card(), "imageFileName", name);
+        const qint64 since = server.lastSeq();
+        OCRServiceController ocr;
+        int refreshed = 0;
+        ocr.uploadFile(card(), [&] { ++refreshed; });
+        QVERIFY(ocr.popup()->hasOkButton());
+        QCOMPARE(ocr.popup()->headline(), m.text(QStringLiteral("error")));
+        QCOMPARE(ocr.popup()->subline(), error);
+        QTest::qWait(100);
+        QCOMPARE(requestsTo(QStringLiteral("get_lead_ocr_img.php"), since).size(), 0);
+        QCOMPARE(refreshed, 0);
+        QCOMPARE(Xml::childText(card(), "ocr_done_on_device"), QString());
+        if (file)
+            QFile::remove(QDir(m.imageDirectory).absoluteFilePath(name));
+    }
+
+    void ocr_faults_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("marked");
+        // "": the popup is gone; "=connection": the upload's connection error; else the start of the text.
+        QTest::addColumn<QString>("popup");
+        QTest::addRow("msg after filling") << "msg" << true << true << "Message from the test server.";
+        QTest::addRow("empty reply still marks the card") << "empty_body" << false << true << "";
+        QTest::addRow("malformed reply")
+            << "malformed_xml" << false << false << "the reply is no XML document";
+        QTest::addRow("http 500") << "http500" << false << false << "=connection";
+        QTest::addRow("stall") << "hang" << false << false << "=connection";
+        QTest::addRow("reply for another lead") << "wrong_lead_id" << false << false << "";
+    }
+    void ocr_faults()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, filled);
+        QFETCH(bool, marked);
+        QFETCH(QString, popup);
+        if (mode == QLatin1String("hang"))
+            Http::getInstance().setStallTimeoutMs(300);
+        QVERIFY(server.setFault(QStringLiteral("get_lead_ocr_img.php"), mode));
+        newLead();
+        givePicture();
+        OCRServiceController ocr;
+        int calls = 0;
+        ocr.uploadFile(card(), [&] { ++calls; });
+        QVERIFY(waitEnd(ocr.popup()));
+        QCOMPARE(calls, filled || marked ? 1 : 0);
+        QCOMPARE(Xml::childText(field(m.currentLead.node(), QStringLiteral("company")), "value").isEmpty(),
+                 !filled);
+        QCOMPARE(Xml::childText(card(), "ocr_done_on_device") == QLatin1String("true"), marked);
+        if (mode == QLatin1String("wrong_lead_id"))
+            QVERIFY(TestEnv::logText().contains(
+                QStringLiteral("OCRServiceController: reply dropped: it is for lead ")));
+        if (popup.isEmpty()) {
+            QVERIFY2(!ocr.popup()->isShown(), qPrintable(ocr.popup()->subline()));
+            return;
+        }
+        QVERIFY(ocr.popup()->hasOkButton());
+        QCOMPARE(ocr.popup()->headline(), m.text(QStringLiteral("error")));
+        if (popup == QLatin1String("=connection"))
+            QCOMPARE(ocr.popup()->subline(), m.text(QStringLiteral("connectionError")) + " (upload ioError)");
+        else
+            QVERIFY2(ocr.popup()->subline().startsWith(popup), qPrintable(ocr.popup()->subline()));
+    }
+
+    void ocr_replyForLeadNoLongerOpenIsDropped()
+    {
+        QVERIFY(server.setFault(QStringLiteral("get_lead_ocr_img.php"), QStringLiteral("hang")));
+        newLead();
+        givePicture();
+        const XmlElement asked = m.currentLead;
+        const qint64 since = server.lastSeq();
+        OCRServiceController ocr;
+        int calls = 0;
+        ocr.uploadFile(card(), [&] { ++calls; });
+        QTRY_VERIFY(!requestsTo(QStringLiteral("get_lead_ocr_img.php"), since).isEmpty());
+        newLead();
+        QVERIFY(server.clearFault(QStringLiteral("get_lead_ocr_img.php")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestEnv::logText().contains(QStringLiteral("OCRServiceController: reply dropped: lead ") +
+                                        Xml::childText(asked.node(), "id")),
+            10000);
+        QCOMPARE(calls, 0);
+        QVERIFY(!ocr.popup()->isShown());
+        const pugi::xml_node askedCard = field(asked.node(), QStringLiteral("card"));
+        QCOMPARE(Xml::childText(askedCard, "ocr_done_on_device"), QString());
+        for (const XmlElement &lead : {asked, m.currentLead})
+            QCOMPARE(Xml::childText(field(lead.node(), QStringLiteral("company")), "value"), QString());
+    }
+
+    // A lead whose photo and card were stored by their fields' picture pipeline uploads both pictures; the
+    // stand-in confirms each digest and the lead goes with its files.
+    void upload_leadWithPhotoAndCard()
+    {
+        FakeFilePicker picker;
+        MediaServices::getInstance().setFilePicker(&picker);
+        newLead();
+        const QString leadId = Xml::childText(m.currentLead.node(), "id");
+        QMap<QString, QByteArray> pictures;
+        QStringList ownFiles;
+        for (const char *id : {"photo", "card"}) {
+            const XmlElement f = m.currentLead.sub(field(m.currentLead.node(), QLatin1String(id)));
+            ImageLoader preview;
+            ImageController images(f, &preview, {});
+            picker.next = MediaOutcome::chosen(QStringLiteral(
+                BOOTHWISE_BINARY_DIR "/tools/demo-server/sample/content/card-orientation-6.jpg"));
+            QSignalSpy done(&images, &ImageController::finished);
+            images.browseImage();
+            QVERIFY(done.wait(20000));
+            QVERIFY(done.at(0).at(0).toBool());
+            const QString name = Xml::childText(f.node(), "imageFileName");
+            QFile file(QDir(m.imageDirectory).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            pictures.insert(name, file.readAll());
+            ownFiles << name << Xml::childText(f.node(), "thumbFileName");
+            QCOMPARE(Xml::childText(f.node(), "status"), QStringLiteral("local"));
+        }
+        MediaServices::getInstance().setFilePicker(nullptr);
+        QVERIFY(storage().saveCurrentLead());
+        const qint64 since = server.lastSeq();
+        ServiceController &sc = ServiceController::getInstance();
+        sc.uploadSelectedLead();
+        QVERIFY(QTest::qWaitFor([&] { return sc.popup()->hasOkButton() || !sc.popup()->isShown(); }, 20000));
+        QVERIFY2(!sc.popup()->hasOkButton(), qPrintable(sc.popup()->subline()));
+        const QList<DemoServer::Request> sent = requestsTo(QStringLiteral("get_lead_detail_img.php"), since);
+        QCOMPARE(sent.size(), 2);
+        for (const DemoServer::Request &r : sent) {
+            QJsonObject part;
+            for (const QJsonValue &v : r.raw.value(QStringLiteral("parts")).toArray())
+                if (v.toObject().value(QStringLiteral("name")).toString() == QLatin1String("Filedata"))
+                    part = v.toObject();
+            const QString name = part.value(QStringLiteral("filename")).toString();
+            QVERIFY2(pictures.contains(name), QJsonDocument(r.raw).toJson().constData());
+            QCOMPARE(part.value(QStringLiteral("md5")).toString(), Digest::md5Hex(pictures.value(name)));
+            QFile stored(QDir(server.storeDir()).filePath(QStringLiteral("images/") + leadId + u'/' + name));
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QCOMPARE(stored.readAll(), pictures.value(name));
+        }
+        QCOMPARE(
+            TestEnv::logText().count(QStringLiteral("fileCompleteData: MD5 verified. field.status:verified")),
+            2);
+        // Confirmed: the lead and every picture file of it are gone from the device.
+        QVERIFY(m.leads->isEmpty() || m.leads->at(0).id != leadId);
+        QCOMPARE(ownFiles.size(), 4);
+        for (const QString &name : std::as_const(ownFiles))
+            QVERIFY2(!QFile::exists(QDir(m.imageDirectory).filePath(name)), qPrintable(name));
     }
 };
 

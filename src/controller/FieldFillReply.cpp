@@ -4,6 +4,7 @@ bool FieldFillReply::parse(const QByteArray &text)
 {
     m_entries.clear();
     m_msg.clear();
+    m_leadId.clear();
     m_error.clear();
 
     pugi::xml_document doc;
@@ -44,6 +45,7 @@ bool FieldFillReply::parse(const QByteArray &text)
     for (pugi::xml_node entry : root.child("fields").children("field"))
         m_entries.append({Xml::childText(entry, "field_id"), Xml::childText(entry, "value")});
     m_msg = Xml::childText(root, "msg");
+    m_leadId = Xml::childText(root, "lead_id");
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     const QList<Entry> &entries() const { return m_entries; }
     // The message for the user; "" when absent.
     QString msg() const { return m_msg; }
+    // The lead the server says the reply is for; "" when it names none.
+    QString leadId() const { return m_leadId; }
 
     // Fills `lead` in entry order: the target of an entry is the first `field` at any depth whose `id` equals
     // its `field_id`; an entry without a target (or without a `field_id`) is skipped. A "Dropdown" target
@@ -39,5 +41,6 @@ public:
 private:
     QList<Entry> m_entries;
     QString m_msg;
+    QString m_leadId;
     QString m_error;
 };

@@ -18,6 +18,11 @@ FieldFillService::~FieldFillService()
     }
 }
 
+ServicePopup *FieldFillService::popup() const
+{
+    return m_popup.data();
+}
+
 QString FieldFillService::tr_(const char *key)
 {
     return Model::getInstance().text(QLatin1String(key));
@@ -68,7 +73,19 @@ bool FieldFillService::stillWanted(int ticket)
 void FieldFillService::applyReply(const QByteArray &body, const std::function<void()> &afterApply)
 {
     FieldFillReply reply;
-    if (!reply.parse(body) || reply.apply(m_lead.node()) < 0) {
+    if (!reply.parse(body)) {
+        showError(reply.error());
+        return;
+    }
+    // A reply that says it is for another lead fills nothing here.
+    if (!reply.leadId().isEmpty() && reply.leadId() != m_leadId) {
+        log(QStringLiteral("reply dropped: it is for lead ") + reply.leadId() +
+            QStringLiteral(", not for lead ") + m_leadId);
+        if (m_popup)
+            m_popup->remove();
+        return;
+    }
+    if (reply.apply(m_lead.node()) < 0) {
         showError(reply.error());
         return;
     }

@@ -13,7 +13,8 @@ class ServicePopup;
 
 // What the OCR and the scan-data services share: the status popup each owns, the field element and the
 // editor's refresh callback of the latest request, and the rule that a reply fills only the lead it was
-// asked for. A reply that arrives when that lead is no longer the open one is dropped with a log line.
+// asked for. A reply that arrives when that lead is no longer the open one, or that names another lead in its
+// `lead_id`, is dropped with a log line.
 class FieldFillService : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     // Removes and disposes its popup.
     ~FieldFillService() override;
 
-    ServicePopup *popup() const { return m_popup.data(); }
+    ServicePopup *popup() const;
     // The field element of the latest request.
     pugi::xml_node sourceField() const { return m_sourceField; }
 
@@ -36,6 +37,7 @@ protected:
     // Whether the reply to request `ticket` is still wanted: it is the latest request and its lead is still
     // the open one. Otherwise logs why it is dropped and takes the popup down.
     bool stillWanted(int ticket);
+    int currentTicket() const { return m_ticket; }
     // Parses and applies the field fill reply to the request's lead, then runs `afterApply` (when set), then
     // shows the reply's `msg` as an error or removes the popup. A reply that can't be parsed or applied
     // shows its error instead, and `afterApply` does not run.

@@ -19,6 +19,8 @@ StrokeCanvas::StrokeCanvas(QWidget *parent) : KitBase<QWidget>(parent)
 {
     m_thickness = 6 * Kit::scale();
     setAttribute(Qt::WA_StaticContents);
+    // Moves without a button must reach the canvas too: they tell that the release went elsewhere.
+    setMouseTracking(true);
 }
 
 StrokeCanvas::~StrokeCanvas() = default;
@@ -37,10 +39,38 @@ void StrokeCanvas::clear()
 {
     if (m_strokes.isEmpty() && !m_drawing)
         return;
+    const bool wasDrawing = m_drawing;
     m_strokes.clear();
     m_drawing = false;
     update();
     emit strokesChanged();
+    // Whoever waits for the stroke's end (a scroll lock) gets it.
+    if (wasDrawing)
+        emit strokeFinished();
+}
+
+void StrokeCanvas::endStroke()
+{
+    if (m_drawing)
+        finishStroke();
+}
+
+bool StrokeCanvas::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::TouchCancel:
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+        endStroke();
+        break;
+    case QEvent::EnabledChange:
+        if (!isEnabled())
+            endStroke();
+        break;
+    default:
+        break;
+    }
+    return KitBase<QWidget>::event(e);
 }
 
 void StrokeCanvas::paintEvent(QPaintEvent *)
@@ -92,6 +122,11 @@ void StrokeCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_drawing || m_strokes.isEmpty())
         return;
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: the stroke is over.
+        finishStroke();
+        return;
+    }
     Stroke &s = m_strokes.last();
     const QPointF from = s.path.currentPosition();
     const QPointF to = event->position();
@@ -110,12 +145,8 @@ void StrokeCanvas::mouseReleaseEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const QPointF p = event->position();
-    if (!m_strokes.isEmpty() && m_strokes.last().path.currentPosition() != p) {
-        m_strokes.last().path.lineTo(p);
-        update();
-        emit strokesChanged();
-    }
+    // The release ends the stroke where the last move took it: a release sent to cancel the press lies far
+    // away and must not draw a line there.
     finishStroke();
 }
 

@@ -7,8 +7,11 @@
 
 // A surface that turns touches (mouse, or touch synthesised as mouse) into lines: a press starts a stroke at
 // its point, every move draws a straight line to the new point, the release ends the stroke; a tap without
-// a move leaves a dot. Each stroke keeps the colour (low 24 bits) and thickness set when it began. Drawing
-// is clipped to the canvas. The canvas takes every touch on its rectangle, also where nothing is drawn yet.
+// a move leaves a dot. A touch that is lost ends its stroke where it last moved: a touch cancel, a release
+// sent from elsewhere (a scroll container that took the drag over), a move without the button held (the
+// release went to another window), or the canvas being hidden or disabled mid-stroke. Each stroke keeps the
+// colour (low 24 bits) and thickness set when it began. Drawing is clipped to the canvas. The canvas takes
+// every touch on its rectangle, also where nothing is drawn yet.
 class StrokeCanvas : public KitBase<QWidget>
 {
     Q_OBJECT
@@ -36,14 +39,18 @@ public:
     // All strokes as one outline (the area the lines cover), in canvas coordinates.
     QPainterPath shape() const;
     void clear();
+    // Ends a stroke under way where it last moved (strokeFinished follows); nothing without one.
+    void endStroke();
 
 signals:
     void strokeStarted();
+    // Once per stroke, however it ended.
     void strokeFinished();
     // After any change of the strokes: a stroke began, grew, ended, or the canvas was cleared.
     void strokesChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -39,6 +39,34 @@ void Logger::init()
     file = QDir(dir).filePath(FILE_NAME);
 }
 
+QString Logger::oneLine(const QString &msg)
+{
+    // Texts from outside (server replies, scanned codes, file names) must not forge entries of their own:
+    // every character that ends a line in some reader is written as a visible escape instead.
+    QString out;
+    out.reserve(msg.size());
+    for (const QChar c : msg) {
+        switch (c.unicode()) {
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case 0x0B:
+        case 0x0C:
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString Logger::formatLine(const QString &version, const QDateTime &now, const QString &msg)
 {
     const QLocale c = QLocale::c();
@@ -50,7 +78,7 @@ QString Logger::formatLine(const QString &version, const QDateTime &now, const Q
                              .arg(absOffset % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("Boothwise ") + version + u'\t' +
            c.toString(now.date(), QStringLiteral("ddd MMM d yyyy")) + u' ' +
-           c.toString(now.time(), QStringLiteral("HH:mm:ss")) + u' ' + zone + u'\t' + msg + u'\n';
+           c.toString(now.time(), QStringLiteral("HH:mm:ss")) + u' ' + zone + u'\t' + oneLine(msg) + u'\n';
 }
 
 QString Logger::lastCharacters(const QString &text, qsizetype keep)

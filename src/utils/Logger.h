@@ -34,8 +34,12 @@ public:
     // The log file's path; public because the backup upload sends it too.
     QString file;
 
-    // The line for `msg` at local time `now` (C-locale English names, "GMT+0100"-style offset).
+    // The line for `msg` at local time `now` (C-locale English names, "GMT+0100"-style offset). Line breaks
+    // in the message are written escaped (see oneLine), so one entry is always one line of the file.
     static QString formatLine(const QString &version, const QDateTime &now, const QString &msg);
+    // `msg` with every line-ending character written as an escape: LF as "\\n", CR as "\\r", VT, FF, NEL and
+    // the Unicode line and paragraph separators as "\\uXXXX".
+    static QString oneLine(const QString &msg);
     // The last `keep` UTF-16 units of `text`, one fewer when the cut would split a surrogate pair; empty
     // when `keep` is 0 or less.
     static QString lastCharacters(const QString &text, qsizetype keep);

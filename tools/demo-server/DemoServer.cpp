@@ -67,6 +67,21 @@ QByteArray withMsg(const QByteArray &body, const QString &msg)
     return serialize(doc);
 }
 
+// A field fill reply names the lead it was made for; `wrong_lead_id` makes it name another one.
+QByteArray withLeadId(const QByteArray &body, QString leadId, const Fault &fault)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(body.constData(), size_t(body.size())))
+        return body;
+    if (fault.has(QStringLiteral("wrong_lead_id")))
+        leadId = leadId.isEmpty() ? QStringLiteral("0") : leadId + QStringLiteral("1");
+    pugi::xml_node root = doc.document_element();
+    root.remove_child("lead_id");
+    pugi::xml_node id = root.prepend_child("lead_id");
+    id.text().set(Xml::u8(leadId).c_str());
+    return serialize(doc);
+}
+
 QString faultedMd5(const QString &md5, const Fault &fault)
 {
     if (fault.has(QStringLiteral("wrong_md5")))
@@ -737,6 +752,7 @@ DemoServer::Reply DemoServer::ocrUpload(const Incoming &in, const Fault &fault)
     r.body = m_sample.ocrReply(&error);
     if (r.body.isEmpty())
         return msgReply(QStringLiteral("Sample services broken: ") + error, 500);
+    r.body = withLeadId(r.body, in.text("lead_id"), fault);
     if (fault.has(QStringLiteral("msg")))
         r.body = withMsg(r.body, fault.text.isEmpty() ? DEFAULT_MSG : fault.text);
     return r;
@@ -751,6 +767,7 @@ DemoServer::Reply DemoServer::scanRequest(const Incoming &in, const Fault &fault
     r.body = m_sample.scanReply(code, m_db, &error);
     if (r.body.isEmpty())
         return msgReply(QStringLiteral("Sample services broken: ") + error, 500);
+    r.body = withLeadId(r.body, in.text("leadId"), fault);
     if (fault.has(QStringLiteral("msg")))
         r.body = withMsg(r.body, fault.text.isEmpty() ? DEFAULT_MSG : fault.text);
     return r;

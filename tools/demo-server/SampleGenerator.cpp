@@ -1,7 +1,11 @@
 // Draws the binary files of the sample customer (pictures and PDF documents) into the folder given as the
 // only argument. Everything is drawn here, so the sample holds no picture or text of anyone else.
 
+#include "platform/ExifOrientation.h"
+
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -156,6 +160,53 @@ bool productPhoto(const QString &path)
     return save(img, path);
 }
 
+// A business card photographed with the camera held four ways: the pixels are stored turned, and the EXIF
+// orientation says how to turn them upright. Upright, the card is 1024 x 640 with an accent block in its
+// top-left corner, so a reader can tell which way is up.
+bool businessCard(const QString &path, int orientation)
+{
+    QImage card(1024, 640, QImage::Format_RGB32);
+    QPainter p(&card);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(card.rect(), QColor(0xFB, 0xFB, 0xF8));
+    p.fillRect(QRect(0, 0, 200, 160), ACCENT);
+    p.fillRect(QRect(0, 600, 1024, 40), BRAND);
+    p.setPen(BRAND);
+    p.setFont(font(64, true));
+    p.drawText(QRect(240, 60, 760, 90), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Helene Vogt"));
+    p.setFont(font(40));
+    p.drawText(QRect(240, 160, 760, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Laborleiterin"));
+    p.drawText(QRect(60, 300, 900, 60), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Kestrel Analytics GmbH"));
+    p.setFont(font(34));
+    p.drawText(QRect(60, 380, 900, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Gartenweg 7 - 80331 München"));
+    p.drawText(QRect(60, 440, 900, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("helene.vogt@kestrelanalytics.example - +49 89 5550123"));
+    p.end();
+    // Stored pixels: the upright card turned back the way the tag undoes.
+    QTransform back;
+    if (orientation == 3)
+        back.rotate(180);
+    else if (orientation == 6)
+        back.rotate(-90);
+    else if (orientation == 8)
+        back.rotate(90);
+    const QImage stored = card.transformed(back);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!stored.save(&buffer, "JPEG", 85))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(ExifOrientation::withOrientation(jpeg, orientation)) < 0) {
+        fprintf(stderr, "demo-sample-gen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 bool document(const QString &path, const QString &title, const QStringList &pages)
 {
     QPdfWriter writer(path);
@@ -224,6 +275,9 @@ int main(int argc, char **argv)
     ok &= thumb(out.filePath(QStringLiteral("thumb-photo.png")), QStringLiteral("Photo"),
                 QColor(0x44, 0x4E, 0x50));
     ok &= productPhoto(out.filePath(QStringLiteral("product-photo.jpg")));
+    for (int orientation : {1, 3, 6, 8})
+        ok &= businessCard(out.filePath(QStringLiteral("card-orientation-%1.jpg").arg(orientation)),
+                           orientation);
     ok &= document(
         out.filePath(QStringLiteral("brochure-en.pdf")),
         QStringLiteral("Polaris Lab Equipment - Brochure 2026"),

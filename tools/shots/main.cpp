@@ -5,7 +5,9 @@
 #include "ContentShots.h"
 #include "EditorShots.h"
 #include "Gallery.h"
+#include "MediaShots.h"
 #include "PromptShots.h"
+#include "SketchShots.h"
 
 #include "Main.h"
 #include "Model.h"
@@ -53,15 +55,17 @@ void writeConfiguredStore(const QString &folder)
     Model &model = Model::getInstance();
     storage.reopenStore(folder);
     model.sheets->setItems({XmlElement::parse(QByteArray("<sheet><id>1</id><name/></sheet>"))});
-    model.layout = XmlElement::parse(QByteArray("<layout><page><type>home</type></page><page><type>editor</type>"
-                                                "</page><page><type>more</type></page></layout>"));
+    model.layout =
+        XmlElement::parse(QByteArray("<layout><page><type>home</type></page><page><type>editor</type>"
+                                     "</page><page><type>more</type></page></layout>"));
     storage.saveConfig();
     model.sheets->setItems({});
     model.layout = XmlElement();
 }
 
 // Starts the application on the store in `folder` and renders its window once the first screen stands.
-QString shootScreen(const QString &folder, const QString &path, const std::function<void(Main *)> &before = {})
+QString shootScreen(const QString &folder, const QString &path,
+                    const std::function<void(Main *)> &before = {})
 {
     StorageController::getInstance().reopenStore(folder);
     auto entry = std::make_unique<Quintaro_Boothwise_v2>();
@@ -154,6 +158,8 @@ int main(int argc, char **argv)
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
         written << shootContent(outDir, device, d.stage);
+        written << shootSketches(outDir, device, d.stage);
+        written << shootMedia(outDir, device, d.stage);
         if (device == QLatin1String("tablet"))
             written << shootEditor(outDir, device, d.stage);
         entry.reset();

@@ -1,12 +1,17 @@
 #include "components/pages/FormPage.h"
 
 #include "components/fields/editor/AutoCompleteField.h"
+#include "components/fields/editor/CardField.h"
 #include "components/fields/editor/CheckBoxGroupField.h"
 #include "components/fields/editor/DateField.h"
 #include "components/fields/editor/DropdownField.h"
 #include "components/fields/editor/FocusController.h"
+#include "components/fields/editor/FotoField.h"
 #include "components/fields/editor/LineField.h"
 #include "components/fields/editor/RadioGroupField.h"
+#include "components/fields/editor/ScannerField2.h"
+#include "components/fields/editor/SignatureField.h"
+#include "components/fields/editor/SketchField.h"
 #include "components/fields/editor/SpacerField.h"
 #include "components/fields/editor/TextAreaField.h"
 #include "components/fields/editor/TextBlockField.h"
@@ -68,6 +73,16 @@ FormField *FormPage::getFormElement(pugi::xml_node field, QWidget *parent)
         f = new SpacerField(e, lookup, parent);
     else if (type == QLatin1String("AutoFulfill"))
         f = new AutoCompleteField(e, lookup, m_fc.get(), parent);
+    else if (type == QLatin1String("Scanner"))
+        f = new ScannerField2(e, lookup, updateActivePages, parent);
+    else if (type == QLatin1String("sketch"))
+        f = new SketchField(e, lookup, parent);
+    else if (type == QLatin1String("Signature"))
+        f = new SignatureField(e, lookup, scrollContainer, this, parent);
+    else if (type == QLatin1String("foto"))
+        f = new FotoField(e, lookup, updateActivePages, parent);
+    else if (type == QLatin1String("card"))
+        f = new CardField(e, lookup, updateActivePages, parent);
     if (!f) {
         auto *block = new TextBlockField(e, lookup, nullptr, parent);
         block->alternativeText = QStringLiteral("unknown field type (") + type + QLatin1Char(')');
