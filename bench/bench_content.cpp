@@ -29,7 +29,8 @@
 #include <memory>
 
 namespace {
-constexpr int RUNS = 7;
+// Odd, for a true median; enough to ride out a busy machine.
+constexpr int RUNS = 11;
 
 void settle()
 {

@@ -78,10 +78,13 @@ void PdfViewer::firstPageArrived()
     m_firstPageRendered = true;
     emit firstPageShown();
     // Page 1 stands; next the whole document is laid out to scroll through.
-    QTimer::singleShot(0, this, [this] {
-        if (m_loaded && m_view->pageMode() != QPdfView::PageMode::MultiPage)
-            m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    });
+    QTimer::singleShot(0, this, &PdfViewer::showAllPages);
+}
+
+void PdfViewer::showAllPages()
+{
+    if (m_loaded && m_view->pageMode() != QPdfView::PageMode::MultiPage)
+        m_view->setPageMode(QPdfView::PageMode::MultiPage);
 }
 
 void PdfViewer::setTexts(const QString &done, const QString &page, const QString &of)
@@ -259,6 +262,8 @@ void PdfViewer::present()
     if (m_view->document() != m_document)
         m_view->setDocument(m_document);
     m_view->pageNavigator()->jump(0, QPointF(), 0);
+    // Should page 1 never arrive, all pages are laid out a moment later anyway.
+    QTimer::singleShot(1000, this, &PdfViewer::showAllPages);
     m_shownReported = true;
     emit shown();
 }

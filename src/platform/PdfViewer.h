@@ -73,6 +73,7 @@ private:
     void applyLook();
     void watchRenderer();
     void firstPageArrived();
+    void showAllPages();
 
     QPdfDocument *m_document = nullptr;
     QPdfView *m_view = nullptr;
