@@ -10,7 +10,9 @@
 #include "kit/Button.h"
 #include "kit/Image.h"
 #include "kit/Label.h"
+#include "kit/List.h"
 #include "kit/ListCollection.h"
+#include "kit/ListItemRenderer.h"
 #include "kit/PickerList.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
@@ -419,7 +421,25 @@ private slots:
             shellStoodDuringHandler =
                 shell && main->nav->activeScreen() == shell && m().lang == QStringLiteral("en-GB");
         });
-        home->langPicker->setSelectedIndex(1);
+        // A new list of languages (as a configuration update brings) is no choice: nothing is rebuilt, also
+        // when the picker's first row is not the language selected.
+        m().setLangSelected(1);
+        m().languages->setItems(
+            {XmlElement::parse(QByteArray("<language name=\"Deutsch\" lang=\"de-DE\"/>")),
+             XmlElement::parse(QByteArray("<language name=\"English\" lang=\"en-GB\"/>"))});
+        settle();
+        QVERIFY(shell);
+        QCOMPARE(m().lang, QStringLiteral("en-GB"));
+        QCOMPARE(m().langSelected(), 1);
+        m().setLangSelected(0);
+        m().languages->setItems(
+            {XmlElement::parse(QByteArray("<language name=\"English\" lang=\"en-GB\"/>")),
+             XmlElement::parse(QByteArray("<language name=\"Deutsch\" lang=\"de-DE\"/>"))});
+        settle();
+        // The choice: a tap on the second row of the open list.
+        home->langPicker->openList();
+        QTRY_VERIFY(home->langPicker->list() && home->langPicker->list()->itemRendererAt(1));
+        home->langPicker->list()->itemRendererAt(1)->trigger();
         QVERIFY(shellStoodDuringHandler);
         QTRY_VERIFY(!shell);
         QCOMPARE(m().lang, QStringLiteral("de-DE"));

@@ -81,6 +81,7 @@ private slots:
     void tabBar_negativeGapOverlapsWithSelectedOnTop();
     void tabBar_itemIconsAndBarIconPositionWinOverStyling();
     void tabBar_replacingItemsFromItsOwnChangeHandlerIsSafe();
+    void tabBar_tabsArePageTabsNamedByTheirLabels();
 
     void buttonGroup_buttonsCarryPartNameAndRunTheirTrigger();
     void buttonGroup_triggerReplacingItemsIsSafe();
@@ -475,6 +476,33 @@ QList<TabBarItem> tabItems(int n)
     return items;
 }
 } // namespace
+
+void TestKitControls::tabBar_tabsArePageTabsNamedByTheirLabels()
+{
+    TabBar bar;
+    bar.setItems(tabItems(3));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&bar);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::PageTabList);
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(bar.tabAt(i));
+        QVERIFY(tab);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("Tab %1").arg(i));
+        QCOMPARE(tab->state().selected, i == 0);
+    }
+    // The press action chooses the tab, as a tap does.
+    QSignalSpy spy(&bar, &TabBar::changed);
+    QAccessibleInterface *last = QAccessible::queryAccessibleInterface(bar.tabAt(2));
+    QVERIFY(last->actionInterface());
+    last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar.selectedIndex(), 2);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(last->state().selected);
+    // A toggle button outside a tab bar stays a button.
+    ToggleButton loose(QStringLiteral("Alone"));
+    QVERIFY(QAccessible::queryAccessibleInterface(&loose)->role() != QAccessible::PageTab);
+}
 
 void TestKitControls::tabBar_setItemsSelectsFirstAndEmits()
 {

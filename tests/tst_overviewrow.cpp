@@ -46,6 +46,8 @@ private slots:
         initEmbeddedResources();
         Model &model = Model::getInstance();
         model.init();
+        model.initFolders();
+        QVERIFY(QDir(model.imageDirectory).exists());
         Runtime::getInstance().setStageSize(QSize(2048, 1536));
         Runtime::getInstance().setScreenDpi(396);
         model.isPhone = false;
@@ -154,7 +156,8 @@ private slots:
     // also not its status text or its thumbnail.
     void recycledRow_showsOnlyTheNewLead()
     {
-        const QString picture = QDir(m_home).filePath(QStringLiteral("thumb.png"));
+        const QString picture =
+            QDir(Model::getInstance().imageDirectory).filePath(QStringLiteral("thumb.png"));
         QImage img(80, 40, QImage::Format_RGB32);
         img.fill(Qt::red);
         QVERIFY(img.save(picture));
@@ -195,11 +198,40 @@ private slots:
         QCOMPARE(direct.dateLine(), QString());
     }
 
+    // The preview address comes from the lead document: only a picture directly in the image folder shows.
+    void previewSource_onlyPicturesOfTheImageFolder_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("shown");
+        const QString images = Model::getInstance().imageDirectory;
+        QTest::newRow("in the image folder")
+            << QUrl::fromLocalFile(images + "/1700000000000.jpg").toString() << true;
+        QTest::newRow("climbs out") << QUrl::fromLocalFile(images + "/../boothwise109.json").toString()
+                                    << false;
+        QTest::newRow("a sub-folder") << QUrl::fromLocalFile(images + "/sub/1.jpg").toString() << false;
+        QTest::newRow("another folder") << QUrl::fromLocalFile(m_home + "/thumb.png").toString() << false;
+        QTest::newRow("network") << QStringLiteral("http://127.0.0.1:1/x.jpg") << false;
+        QTest::newRow("no scheme") << images + "/1.jpg" << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void previewSource_onlyPicturesOfTheImageFolder()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, shown);
+        const QUrl source = OverviewRenderer::previewSource(url);
+        QCOMPARE(!source.isEmpty(), shown);
+        if (shown)
+            QCOMPARE(QFileInfo(source.toLocalFile()).absolutePath(),
+                     QDir(Model::getInstance().imageDirectory).absolutePath());
+    }
+
     // Layout: texts at the padding, the divider below them, the thumbnail at the right edge as high as
     // the row above the divider; without a picture the texts reach the right edge.
     void layout_withAndWithoutThumbnail()
     {
-        const QString picture = QDir(m_home).filePath(QStringLiteral("thumb2.png"));
+        const QString picture =
+            QDir(Model::getInstance().imageDirectory).filePath(QStringLiteral("thumb2.png"));
         QImage img(100, 50, QImage::Format_RGB32);
         img.fill(Qt::blue);
         QVERIFY(img.save(picture));

@@ -348,6 +348,10 @@ private slots:
         QCOMPARE(shell->navigator()->activeScreenID(), MainShell::HOME);
         QVERIFY(phone ? bool(qobject_cast<HomePhone *>(shell->navigator()->activeScreen()))
                       : bool(qobject_cast<Home *>(shell->navigator()->activeScreen())));
+        // Home was handed the layout page of type "home".
+        auto *home = qobject_cast<HomeBase *>(shell->navigator()->activeScreen());
+        QCOMPARE(Xml::childText(home->data.node(), "type"), QStringLiteral("home"));
+        QCOMPARE(home->data.node(), m().layout.node().child("page"));
         // The content tab's text key is the same on both devices.
         const QMap<QString, QString> keys = {{QStringLiteral("home"), QStringLiteral("home")},
                                              {QStringLiteral("editor"), QStringLiteral("editor")},

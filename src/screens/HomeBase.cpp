@@ -154,7 +154,9 @@ void HomeBase::initialize()
 void HomeBase::languageChosen()
 {
     const int index = langPicker->selectedIndex();
-    if (index < 0)
+    // Only a choice in the open list counts: the picker also reports the first row when its list is
+    // replaced (a configuration update), which must not switch the language and rebuild the screens.
+    if (index < 0 || !langPicker->isOpen() || index == Model::getInstance().langSelected())
         return;
     // Every screen is rebuilt with the new language, this one too: that waits until the picker's handler
     // has returned. The model runs it, so it happens also when this screen is gone by then.

@@ -30,7 +30,9 @@ void MainScreen::initialize()
 
 void MainScreen::registerScreens()
 {
-    // One line per screen id; each is registered only where its tab belongs (screenWanted).
+    // One line per screen id; each is registered only where its tab belongs (screenWanted). A screen class
+    // that is not part of the application yet (the customer home, the overview, the content browser, the
+    // settings) has no line, and so no tab.
     if (!Model::getInstance().customerMode)
         registerScreen<Home>(HOME, pageData(HOME));
     registerScreen<Editor>(EDITOR, pageData(EDITOR));

@@ -26,7 +26,9 @@ void MainScreenPhone::initialize()
 
 void MainScreenPhone::registerScreens()
 {
-    // One line per screen id; each is registered only where its tab belongs (screenWanted).
+    // One line per screen id; each is registered only where its tab belongs (screenWanted). A screen class
+    // that is not part of the application yet (the phone editor, the overview, the content browser, the
+    // settings) has no line, and so no tab.
     registerScreen<HomePhone>(HOME, pageData(HOME));
     registerScreen<Content>(MORE, pageData(MORE));
 }

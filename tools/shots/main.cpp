@@ -7,6 +7,7 @@
 #include "Gallery.h"
 #include "MediaShots.h"
 #include "PromptShots.h"
+#include "ShellShots.h"
 #include "SketchShots.h"
 
 #include "Main.h"
@@ -28,6 +29,7 @@
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <memory>
 
@@ -76,6 +78,10 @@ QString shootScreen(const QString &folder, const QString &path,
     main->screenRefresh();
     if (before)
         before(main);
+    settle();
+    // The main shell fades its first screen in on its own navigator: the picture waits for the end.
+    if (ScreenNavigator *inner = Model::getInstance().nav)
+        (void)QTest::qWaitFor([inner] { return !inner->isTransitionActive(); }, 2000);
     settle();
     const bool ok = Kit::renderToImage(entry->window(), 1.0, Qt::white).save(path);
     entry.reset();
@@ -157,6 +163,7 @@ int main(int argc, char **argv)
         written << gallery.renderAll();
         PopUpManager::setRoot(nullptr);
         written << shootPrompts(outDir, device, d.stage);
+        written << shootShell(outDir, device, d.stage);
         written << shootContent(outDir, device, d.stage);
         written << shootSketches(outDir, device, d.stage);
         written << shootMedia(outDir, device, d.stage);

@@ -1,4 +1,7 @@
 #include "components/renderer/OverviewRenderer.h"
+#include "utils/FileNames.h"
+#include <QDir>
+#include <QFileInfo>
 
 #include "Model.h"
 #include "kit/ImageLoader.h"
@@ -227,6 +230,21 @@ void OverviewRenderer::selectionChanged()
     ListItemRenderer::selectionChanged();
 }
 
+QUrl OverviewRenderer::previewSource(const QString &previewURL)
+{
+    // The preview address is copied from the lead document, whose field values a template can preset: only
+    // a picture file directly in the image folder is shown, never another file or a network address.
+    const QUrl url(previewURL);
+    if (previewURL.isEmpty() || !url.isLocalFile())
+        return {};
+    const QFileInfo file(url.toLocalFile());
+    const QString folder = Model::getInstance().imageDirectory;
+    if (folder.isEmpty() || !FileNames::isBareFileName(file.fileName()) ||
+        QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()))
+        return {};
+    return QUrl::fromLocalFile(QDir(folder).filePath(file.fileName()));
+}
+
 void OverviewRenderer::applyTexts()
 {
     // Every text is set from the record each time, so a recycled row keeps nothing of its last record.
@@ -243,8 +261,9 @@ void OverviewRenderer::applyTexts()
         m_line2Selected->setText(l2);
         m_date->setText(date);
         m_dateSelected->setText(date);
-        if (hasRecord && !lead.previewURL.isEmpty())
-            m_thumb->setSource(QUrl(lead.previewURL));
+        const QUrl preview = hasRecord ? previewSource(lead.previewURL) : QUrl();
+        if (!preview.isEmpty())
+            m_thumb->setSource(preview);
         else
             m_thumb->clearSource();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QUrl>
+
 #include "kit/ListItemRenderer.h"
 #include "kit/TextFormat.h"
 #include "kit/Texture.h"
@@ -40,6 +42,8 @@ public:
     QString status() const { return m_statusText; }
     bool hasThumbnail() const;
     ImageLoader *thumbnail() const { return m_thumb; }
+    // The picture a lead's preview address may show: a file directly in the image folder of Model, or none.
+    static QUrl previewSource(const QString &previewURL);
 
     // Style members.
     void setLine1Format(const TextFormat &f);
