@@ -9,7 +9,7 @@ PACKAGES=(
     libpugixml-dev libzxing-dev qtkeychain-qt6-dev libcpp-httplib-dev libsqlite3-dev libssl-dev zlib1g-dev
     fonts-material-design-icons-iconfont
     gstreamer1.0-plugins-good gstreamer1.0-libav
-    gnome-keyring dbus dbus-x11 xvfb xauth xdotool imagemagick ffmpeg qrencode curl
+    gnome-keyring dbus dbus-x11 xvfb xauth xdotool imagemagick ffmpeg qrencode curl xdg-utils
 )
 
 missing=()

@@ -334,8 +334,9 @@ private slots:
         QTest::addColumn<bool>("phone");
         QTest::addColumn<QString>("tabs");
         QTest::addColumn<int>("iconSize");
-        QTest::newRow("tablet") << false << "home,editor,overview,prefs" << int(52 * Model::getInstance().SCALE);
-        QTest::newRow("phone") << true << "home,editor,overview,prefs" << int(46 * Model::getInstance().SCALE);
+        QTest::newRow("tablet") << false << "home,editor,overview,content,prefs"
+                                << int(52 * Model::getInstance().SCALE);
+        QTest::newRow("phone") << true << "home,editor,overview,more,prefs" << int(46 * Model::getInstance().SCALE);
     }
     void builtInScreens_haveTabsWithLabelsAndIcons()
     {
@@ -355,6 +356,8 @@ private slots:
         const QHash<QString, QString> keys{{MainShell::HOME, QStringLiteral("home")},
                                            {MainShell::EDITOR, QStringLiteral("editor")},
                                            {MainShell::OVERVIEW, QStringLiteral("overview")},
+                                           {MainShell::CONTENT, QStringLiteral("contents")},
+                                           {MainShell::MORE, QStringLiteral("contents")},
                                            {MainShell::PREFS, QStringLiteral("settings")}};
         QCOMPARE(shell->tabBar()->count(), int(shell->tabScreens().size()));
         for (int i = 0; i < shell->tabBar()->count(); ++i) {

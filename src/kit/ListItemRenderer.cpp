@@ -31,8 +31,8 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         if (auto *row = qobject_cast<ListItemRenderer *>(widget())) {
-            s.selectable = row->owner() ? row->owner()->isSelectable() : true;
-            s.selected = row->isSelected();
+            s.selectable = row->isSelectableForAccessibility();
+            s.selected = row->isSelectedForAccessibility();
         }
         return s;
     }
@@ -64,6 +64,11 @@ ListItemRenderer::ListItemRenderer(QWidget *parent) : KitBase<QWidget>(parent)
 }
 
 ListItemRenderer::~ListItemRenderer() = default;
+
+bool ListItemRenderer::isSelectableForAccessibility() const
+{
+    return m_owner ? m_owner->isSelectable() : true;
+}
 
 void ListItemRenderer::setData(const QVariant &data)
 {

@@ -46,6 +46,11 @@ public:
     // Acts as a tap on the row (used by the list and by accessibility clients).
     void trigger();
 
+    // The selection assistive tools read: the list's own by default; a row whose list keeps a selection of
+    // its own (several rows at once, say) answers from that.
+    virtual bool isSelectableForAccessibility() const;
+    virtual bool isSelectedForAccessibility() const { return isSelected(); }
+
 signals:
     // A tap on the row (emitted before the list's own `triggered`).
     void triggered();

@@ -8,6 +8,7 @@
 #include "controller/TimerController.h"
 #include "kit/PopUpManager.h"
 #include "kit/TabBar.h"
+#include "screens/Content.h"
 #include "screens/Editor.h"
 #include "screens/Home.h"
 #include "screens/HomeCustomer.h"
@@ -42,6 +43,7 @@ void MainScreen::registerScreens()
         registerScreen<HomeCustomer>(HOME, pageData(HOME));
     registerScreen<Editor>(EDITOR, pageData(EDITOR));
     registerScreen<Overview>(OVERVIEW);
+    registerScreen<Content>(CONTENT, pageData(MORE));
     registerScreen<Preferences>(PREFS);
 }
 

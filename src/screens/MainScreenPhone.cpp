@@ -5,6 +5,7 @@
 #include "components/popups/ServicePopup.h"
 #include "controller/StorageController.h"
 #include "screens/EditorPhone.h"
+#include "screens/Content.h"
 #include "screens/HomePhone.h"
 #include "screens/PreferencesPhone.h"
 #include "screens/OverviewPhone.h"
@@ -34,6 +35,7 @@ void MainScreenPhone::registerScreens()
     registerScreen<HomePhone>(HOME, pageData(HOME));
     registerScreen<EditorPhone>(EDITOR, pageData(EDITOR));
     registerScreen<OverviewPhone>(OVERVIEW);
+    registerScreen<Content>(MORE, pageData(MORE));
     registerScreen<PreferencesPhone>(PREFS);
 }
 

@@ -348,3 +348,12 @@ QList<pugi::xml_node> descendants(pugi::xml_node root, const char *name)
 }
 
 } // namespace Xml
+
+QString Xml::resText(pugi::xml_node element, const QString &lang)
+{
+    const std::string code = u8(lang);
+    for (pugi::xml_node res : element.children("res"))
+        if (code == res.attribute("lang").value())
+            return text(res);
+    return QString();
+}

@@ -93,6 +93,9 @@ pugi::xml_node findDescendant(pugi::xml_node root, const char *name, const char 
 // The text of a multilingual name in language `lang`: the `value` attribute of the `name/lang` child whose
 // `lang` attribute is `lang`; "" without a match (there is no fallback language).
 QString nameText(pugi::xml_node element, const QString &lang);
+// The text of a multilingual element whose `res` children hold one text each: the content of the `res` child
+// whose `lang` attribute is `lang`; "" without a match.
+QString resText(pugi::xml_node element, const QString &lang);
 // Every element named `name` below `root` (not `root` itself), at any depth, in document order. Walks without
 // recursion, so no nesting depth can exhaust the stack.
 QList<pugi::xml_node> descendants(pugi::xml_node root, const char *name);

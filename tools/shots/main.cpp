@@ -3,6 +3,7 @@
 // Runs offscreen in a temporary HOME with QStandardPaths' test mode (no user data is read or written) and
 // settles posted work instead of waiting on timers: transitions and fades run with a duration of 0.
 #include "EditorPhoneShots.h"
+#include "ContentShots.h"
 #include "EditorShots.h"
 #include "Gallery.h"
 #include "MediaShots.h"
@@ -168,6 +169,7 @@ int main(int argc, char **argv)
         written << shootPrompts(outDir, device, d.stage);
         written << shootShell(outDir, device, d.stage);
         written << shootSettings(outDir, device, d.stage);
+        written << shootContent(outDir, device, d.stage);
         written << shootSketches(outDir, device, d.stage);
         written << shootMedia(outDir, device, d.stage);
         written << shootOverview(outDir, device, d.stage);

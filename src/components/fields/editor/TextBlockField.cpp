@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "Theme.h"
+#include "controller/ContentDisplayController.h"
 #include "kit/Label.h"
 #include "kit/PagingScrollContainer.h"
 #include "linktext/LinkTextRenderer.h"
@@ -75,7 +76,10 @@ void TextBlockField::openLink(const QString &href)
         return;
     }
     if (href.startsWith(QLatin1String("content"))) {
-        emit contentRequested(href.mid(8));
+        const QString md5 = href.mid(8);
+        emit contentRequested(md5);
+        // The display ignores a digest that is not cached.
+        ContentDisplayController::getInstance().showContent(md5);
         return;
     }
     const QUrl url(href);
