@@ -6,6 +6,7 @@
 #include "components/popups/ServicePopup.h"
 #include "components/popups/TestModePopup.h"
 #include "controller/ContentController.h"
+#include "controller/ContentDisplayController.h"
 #include "controller/DatabaseController.h"
 #include "controller/LogUploader.h"
 #include "controller/ServiceController.h"
@@ -91,6 +92,9 @@ void Main::start()
     connect(&storage, &StorageController::inactivityTimerStartRequested, this, [&timer] { timer.start(); });
     connect(&storage, &StorageController::inactivityTimerStopRequested, this, [&timer] { timer.stop(); });
     InactivityPopup::follow(timer, this);
+    // A document or video on display rests the timer while it is open (a visitor reading is not idle).
+    ContentDisplayController::getInstance().setInactivityTimer(
+        {[&timer] { return timer.isRunning(); }, [&timer] { timer.stop(); }, [&timer] { timer.start(); }});
     // A customer-mode lead rests from the inactivity timer while it is uploaded: no countdown deletes a lead
     // on its way to the server. Afterwards the timer runs again for a lead still open, unless its pictures
     // are still pending (it is not deleted then either).

@@ -452,7 +452,8 @@ private slots:
         ScreenNavigator *nav = shell->navigator();
         QVERIFY(nav);
         nav->setTransitionDuration(0);
-        QCOMPARE(shell->tabScreens(), (QStringList{QStringLiteral("home"), QStringLiteral("editor")}));
+        QCOMPARE(shell->tabScreens(), (QStringList{QStringLiteral("home"), QStringLiteral("editor"),
+                                                   QStringLiteral("overview"), QStringLiteral("prefs")}));
         StorageController::getInstance().createNewLead();
         QVERIFY(m().hasOpenLead());
         shell->tabBar()->setSelectedIndex(1);

@@ -336,7 +336,8 @@ private slots:
         QTest::addColumn<int>("iconSize");
         QTest::newRow("tablet") << false << "home,editor,overview,content,prefs"
                                 << int(52 * Model::getInstance().SCALE);
-        QTest::newRow("phone") << true << "home,editor,overview,more,prefs" << int(46 * Model::getInstance().SCALE);
+        QTest::newRow("phone") << true << "home,editor,overview,more,prefs"
+                               << int(46 * Model::getInstance().SCALE);
     }
     void builtInScreens_haveTabsWithLabelsAndIcons()
     {

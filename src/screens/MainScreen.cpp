@@ -12,8 +12,8 @@
 #include "screens/Editor.h"
 #include "screens/Home.h"
 #include "screens/HomeCustomer.h"
-#include "screens/Preferences.h"
 #include "screens/Overview.h"
+#include "screens/Preferences.h"
 
 #include <QPointer>
 

@@ -4,11 +4,11 @@
 #include "Theme.h"
 #include "components/popups/ServicePopup.h"
 #include "controller/StorageController.h"
-#include "screens/EditorPhone.h"
 #include "screens/Content.h"
+#include "screens/EditorPhone.h"
 #include "screens/HomePhone.h"
-#include "screens/PreferencesPhone.h"
 #include "screens/OverviewPhone.h"
+#include "screens/PreferencesPhone.h"
 
 MainScreenPhone::MainScreenPhone(QWidget *parent) : MainShell(parent) {}
 
