@@ -1,6 +1,8 @@
 // The road of one lead through the application's controls, at phone and at tablet size, against the
 // stand-in server: the login screen's inputs and button, the template picker and the new-lead button of
-// home, one field of each type in the editor, its end page, and leaving the editor through the tab bar.
+// home, one field of each type in the editor, its end page, leaving the editor through the tab bar and
+// coming back, the rest of the required answers, the end page's upload button, and the overview after it;
+// the server must hold the very document and pictures the device had.
 #include "Main.h"
 #include "Model.h"
 #include "Quintaro_Boothwise_v2.h"
@@ -22,15 +24,19 @@
 #include "components/fields/editor/TextInputField.h"
 #include "components/fields/editor/ToggleField.h"
 #include "components/pages/FormEndPage.h"
+#include "components/pages/FormEndPagePhone.h"
 #include "components/pages/FormPage.h"
+#include "components/popups/ServicePopup.h"
 #include "components/popups/ValidationPopup.h"
 #include "controller/DatabaseController.h"
 #include "controller/ImageController.h"
+#include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "kit/AutoComplete.h"
 #include "kit/Button.h"
 #include "kit/DateTimeSpinner.h"
 #include "kit/List.h"
+#include "kit/ListCollection.h"
 #include "kit/ListItemRenderer.h"
 #include "kit/PagingScrollContainer.h"
 #include "kit/PickerList.h"
@@ -48,14 +54,18 @@
 #include "platform/MediaServices.h"
 #include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
+#include "screens/Editor.h"
 #include "screens/EditorBase.h"
+#include "screens/EditorPhone.h"
 #include "screens/HomeBase.h"
 #include "screens/Login.h"
 #include "screens/MainShell.h"
+#include "screens/OverviewBase.h"
 #include "support/AppState.h"
 #include "support/DemoServer.h"
 #include "support/FakeMedia.h"
 #include "support/TestEnv.h"
+#include "utils/Digest.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +100,12 @@ template<class T> T *popupOf()
         if (auto *hit = qobject_cast<T *>(p))
             return hit;
     return nullptr;
+}
+
+QString md5OfFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? Digest::md5Hex(f.readAll()) : QString();
 }
 
 QString leadFileText()
@@ -202,6 +218,41 @@ class TestRoad : public QObject
         return done;
     }
 
+    // Answers what is still empty among the text inputs, dropdowns (or on their first option) and radio
+    // groups, through their controls, so the lead can be complete; returns the ids answered.
+    QStringList answerTheRest(EditorBase *editor)
+    {
+        QStringList done;
+        for (int i = 0; i < editor->pages.size() - 1; ++i) {
+            editor->container()->scrollToPage(i, 0);
+            if (!QTest::qWaitFor([&] {
+                    return Xml::childText(m().currentLead.node(), "selectedPageIndex") == QString::number(i);
+                }))
+                return done;
+            auto *page = qobject_cast<FormPage *>(editor->pages[i].data());
+            if (!page)
+                continue;
+            for (const auto &f : page->fields) {
+                if (!QTest::qWaitFor([&] { return !f || f->isInitialized(); }) || !f)
+                    continue;
+                if (auto *t = qobject_cast<TextInputField *>(f); t && t->input->text().isEmpty()) {
+                    typeInto(t->input, f->fieldId() == QLatin1String("email")
+                                           ? QStringLiteral("anna.lind@example.org")
+                                           : QStringLiteral("Lindqvist 4711"));
+                    done << f->fieldId();
+                } else if (auto *d = qobject_cast<DropdownField *>(f); d && d->picker->selectedIndex() <= 0) {
+                    // The first option of a dropdown may be its "please choose" line.
+                    d->picker->setSelectedIndex(1);
+                    done << f->fieldId();
+                } else if (auto *r = qobject_cast<RadioGroupField *>(f); r && r->tg->selectedIndex() < 0) {
+                    r->tg->setSelectedIndex(0);
+                    done << f->fieldId();
+                }
+            }
+        }
+        return done;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -280,16 +331,13 @@ private slots:
         QVERIFY(m().hasOpenLead());
         QCOMPARE(Xml::childText(m().currentLead.node(), "sheetName"), QStringLiteral("Trade fair visitor"));
         QCOMPARE(Xml::childText(m().currentLead.node(), "customer"), DemoServer::sampleCustomer());
-        if (!m().nav->has(QStringLiteral("editor"))) {
-            // This build has no editor for this device class yet: the road ends at the new lead.
-            QVERIFY(phone);
-            QVERIFY(TestEnv::logText().contains(QStringLiteral("no editor is registered")));
-            return;
-        }
+        QVERIFY(m().nav->has(QStringLiteral("editor")));
         QTRY_COMPARE(m().nav->activeScreenID(), QStringLiteral("editor"));
         QCOMPARE(shell->tabBar()->selectedIndex(), shell->tabIndexOf(MainShell::EDITOR));
         auto *editor = qobject_cast<EditorBase *>(m().nav->activeScreen());
         QVERIFY(editor);
+        QCOMPARE(bool(qobject_cast<EditorPhone *>(editor)), phone);
+        QCOMPARE(bool(qobject_cast<Editor *>(editor)), !phone);
         QTRY_VERIFY(editor->initialized);
 
         // One field of each type, through its control.
@@ -302,6 +350,7 @@ private slots:
         const int end = int(editor->pages.size()) - 1;
         auto *endPage = qobject_cast<FormEndPage *>(editor->pages[end].data());
         QVERIFY(endPage);
+        QCOMPARE(bool(qobject_cast<FormEndPagePhone *>(endPage)), phone);
         int validations = 0;
         connect(editor, &EditorBase::leadValidated, this, [&validations] { ++validations; });
         editor->container()->scrollToPage(end, 0);
@@ -350,6 +399,88 @@ private slots:
         const QVariantList stored =
             StorageController::getInstance().store().value(QStringLiteral("leads")).toList();
         QCOMPARE(stored.size(), 1);
+
+        // Back into the editor through its tab: the same lead, to answer what is still required.
+        ToggleButton *editorTab = shell->tabBar()->tabAt(shell->tabIndexOf(MainShell::EDITOR));
+        QTest::mouseClick(editorTab, Qt::LeftButton, {}, editorTab->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(m().nav->activeScreenID(), QStringLiteral("editor"), CHAIN_TIMEOUT_MS);
+        editor = qobject_cast<EditorBase *>(m().nav->activeScreen());
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->initialized && editor->pagesBuilt(), CHAIN_TIMEOUT_MS);
+        const QStringList answered = answerTheRest(editor);
+        QVERIFY2(answered.contains(QStringLiteral("last_name")), qPrintable(answered.join(u',')));
+
+        // The end page: complete now, so its upload button is armed.
+        endPage = qobject_cast<FormEndPage *>(editor->pages[end].data());
+        QVERIFY(endPage);
+        QSignalSpy endValidated(endPage, &FormEndPage::validated);
+        editor->container()->scrollToPage(end, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(endValidated.size() > 0, CHAIN_TIMEOUT_MS);
+        QStringList failures;
+        for (const ValidatorResult &r : std::as_const(endPage->results))
+            failures << r.sourceName;
+        QVERIFY2(endPage->isUploadArmed(), qPrintable(failures.join(u',')));
+        QVERIFY(endPage->uploadButton && endPage->uploadButton->isVisible());
+
+        // What the device holds before it travels: the lead's pictures with their digests.
+        const QString leadId = m().leads->at(m().leadSelected()).id;
+        const QString leadFile = StorageController::leadFilePath(m().leads->at(m().leadSelected()).fileURL);
+        QVERIFY(QFile::exists(leadFile));
+        QMap<QString, QString> pictures; // file name -> MD5
+        for (const QString &type : {QStringLiteral("card"), QStringLiteral("foto"), QStringLiteral("sketch"),
+                                    QStringLiteral("Signature")}) {
+            const QString name = Xml::childText(
+                Xml::findDescendant(m().currentLead.node(), "field", "type", type), "imageFileName");
+            QVERIFY2(!name.isEmpty(), qPrintable(type));
+            pictures.insert(name, md5OfFile(QDir(m().imageDirectory).filePath(name)));
+            QVERIFY2(!pictures.value(name).isEmpty(), qPrintable(name));
+        }
+
+        // The upload button: the lead and its pictures go to the server, and the editor gives way to home.
+        ServiceController &service = ServiceController::getInstance();
+        QTest::mouseClick(endPage->uploadButton, Qt::LeftButton, {}, endPage->uploadButton->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(service.popup()->isShown(), CHAIN_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(service.popup()->hasOkButton() || !service.popup()->isShown(),
+                                 CHAIN_TIMEOUT_MS);
+        QVERIFY2(!service.popup()->hasOkButton(), qPrintable(service.popup()->subline()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeBase *>(m().nav->activeScreen()), CHAIN_TIMEOUT_MS);
+
+        // The overview: a verified lead is deleted from the device unless the configuration keeps it.
+        ToggleButton *overviewTab = shell->tabBar()->tabAt(shell->tabIndexOf(MainShell::OVERVIEW));
+        QTest::mouseClick(overviewTab, Qt::LeftButton, {}, overviewTab->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(m().nav->activeScreenID(), MainShell::OVERVIEW, CHAIN_TIMEOUT_MS);
+        auto *overview = qobject_cast<OverviewBase *>(m().nav->activeScreen());
+        QVERIFY(overview);
+        QTRY_VERIFY(overview->list && overview->list->dataProvider());
+        if (m().deleteVerifiedLead) {
+            QCOMPARE(overview->list->dataProvider()->size(), 0);
+            QCOMPARE(m().leads->size(), 0);
+            QVERIFY(!QFile::exists(leadFile));
+            for (const QString &name : pictures.keys())
+                QVERIFY2(!QFile::exists(QDir(m().imageDirectory).filePath(name)), qPrintable(name));
+        } else {
+            QCOMPARE(overview->list->dataProvider()->size(), 1);
+            QCOMPARE(m().leads->at(0).status, Model::LEAD_STATUS_VERIFIED);
+        }
+
+        // The server holds the document whose digest the app posted and had confirmed, and every picture
+        // byte for byte.
+        QFile received(
+            QDir(m_server.storeDir()).filePath(QStringLiteral("leads/") + leadId + QStringLiteral(".xml")));
+        QVERIFY2(received.open(QIODevice::ReadOnly), qPrintable(received.fileName()));
+        const QByteArray document = received.readAll();
+        const QString posted =
+            QStringLiteral("ServiceController: uploadLead: uploading... md5:") + Digest::md5Hex(document);
+        QVERIFY2(TestEnv::logText().contains(posted), qPrintable(posted));
+        QVERIFY(TestEnv::logText().contains(QStringLiteral(
+            "ServiceController: uploadLeadComplete: ID and MD5 verified. lead.status:xmlverified")));
+        for (const QByteArray &expected : {QByteArray("Bjorn + Sons &amp; Co"), QByteArray("BADGE-4711")})
+            QVERIFY2(document.contains(expected), expected.constData());
+        for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+            const QString onServer = md5OfFile(
+                QDir(m_server.storeDir()).filePath(QStringLiteral("images/") + leadId + u'/' + it.key()));
+            QCOMPARE(onServer, it.value());
+        }
     }
 };
 
