@@ -5,10 +5,13 @@
 #include "Main.h"
 #include "Model.h"
 #include "Quintaro_Boothwise_v2.h"
+#include "components/fields/editor/FormField.h"
+#include "components/fields/editor/RadioGroupField.h"
+#include "components/pages/FormEndPageCustomer.h"
+#include "components/pages/FormPage.h"
 #include "components/popups/CustomerModeDeleteLeadPopup.h"
 #include "components/popups/ExitCustomerModePopup.h"
 #include "components/popups/InactivityPopup.h"
-#include "controller/LeadValidation.h"
 #include "controller/ServiceController.h"
 #include "controller/StorageController.h"
 #include "controller/TimerController.h"
@@ -16,16 +19,19 @@
 #include "kit/Button.h"
 #include "kit/ImageLoader.h"
 #include "kit/KitClock.h"
+#include "kit/PagingScrollContainer.h"
 #include "kit/PopUpManager.h"
 #include "kit/ScreenNavigator.h"
 #include "kit/TabBar.h"
 #include "kit/TextInput.h"
 #include "kit/ToggleButton.h"
+#include "kit/ToggleGroup.h"
 #include "platform/DeploymentSettings.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/MemoryProtectedStorage.h"
 #include "platform/Runtime.h"
 #include "screens/Editor.h"
+#include "screens/EditorBase.h"
 #include "screens/HomeCustomer.h"
 #include "screens/Login.h"
 #include "screens/MainShell.h"
@@ -37,6 +43,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestCustomerMode : public QObject
@@ -187,8 +194,8 @@ private slots:
         QCOMPARE(m().nav->activeScreenID(), QStringLiteral("home"));
         QVERIFY(qobject_cast<HomeCustomer *>(m().nav->activeScreen()));
 
-        // Second visitor: a lead from the cover on the survey, its one mandatory question answered and the
-        // lead validated as the end page does, then uploaded; the verified lead is deleted, which stops the
+        // Second visitor: a lead from the cover on the survey, its one mandatory question answered in the
+        // editor, the lead uploaded from the end page's button; the verified lead is deleted, which stops the
         // timer.
         for (int i = 0; i < m().sheets->size(); ++i)
             if (Xml::childText(m().sheets->at(i).node(), "sheetName").startsWith(QStringLiteral("Pilot")))
@@ -206,30 +213,51 @@ private slots:
         QVERIFY(!timer().isRunning());
         QTRY_VERIFY(timer().isRunning());
         QVERIFY(m().hasOpenLead());
-        {
-            pugi::xml_node field =
-                Xml::findDescendant(m().currentLead.node(), "field", "id", QStringLiteral("favourite"));
-            QVERIFY(field);
-            // What the radio group writes for its first option.
-            Xml::setChildText(field, "value", QStringLiteral("0"));
-            Xml::setChildText(field, "selectedOptionID", QStringLiteral("1"));
-            LeadReference ref = m().leads->at(m().leadSelected());
-            QCOMPARE(ref.status, Model::LEAD_STATUS_INCOMPLETE);
-            LeadValidation validation(m().currentLead);
-            QString status = ref.status;
-            QVERIFY(validation.validateLead(status).isEmpty());
-            validation.dispose();
-            ref.status = status;
-            m().leads->replace(m().leadSelected(), ref);
-            QVERIFY(StorageController::getInstance().saveStatus());
-        }
         for (QWidget *w : PopUpManager::popUps()) // the survey's test-mode warning
             PopUpManager::removePopUp(w, true);
+        QCOMPARE(m().leads->at(m().leadSelected()).status, Model::LEAD_STATUS_INCOMPLETE);
+
+        // The visitor answers the one mandatory question with a tap on its first option, in the editor.
+        auto *editor = qobject_cast<EditorBase *>(m().nav->activeScreen());
+        QVERIFY(editor);
+        // The editor builds its pages once its fade (on real time) has run.
+        QTRY_VERIFY_WITH_TIMEOUT(editor->initialized && editor->pagesBuilt(), 30000);
+        RadioGroupField *favourite = nullptr;
+        for (int i = 0; i < editor->pages.size() - 1 && !favourite; ++i) {
+            editor->container()->scrollToPage(i, 0);
+            settle();
+            if (auto *page = qobject_cast<FormPage *>(editor->pages[i].data()))
+                for (const auto &f : page->fields)
+                    if (f && f->fieldId() == QLatin1String("favourite"))
+                        favourite = qobject_cast<RadioGroupField *>(f.data());
+        }
+        QVERIFY(favourite && favourite->tg && favourite->tg->count() > 0);
+        ToggleButton *option = favourite->tg->itemAt(0);
+        QTest::mouseClick(option, Qt::LeftButton, {}, option->rect().center());
+        settle();
+        QCOMPARE(favourite->tg->selectedIndex(), 0);
+
+        // The end page validates the lead on its way in: complete, its upload button armed.
+        const int end = int(editor->pages.size()) - 1;
+        auto *endPage = qobject_cast<FormEndPageCustomer *>(editor->pages[end].data());
+        QVERIFY(endPage);
+        QSignalSpy validated(endPage, &FormEndPage::validated);
+        editor->container()->scrollToPage(end, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(validated.size() > 0, 30000);
+        QVERIFY(endPage->results.isEmpty());
+        QVERIFY(endPage->isUploadArmed());
+        QVERIFY(endPage->uploadButton);
+        const pugi::xml_node answer =
+            Xml::findDescendant(m().currentLead.node(), "field", "id", QStringLiteral("favourite"));
+        QCOMPARE(Xml::childText(answer, "selectedOptionID"), QStringLiteral("1"));
+
         const qint64 since = server.lastSeq();
         // The server holds the lead's answer back: however long that takes, no countdown deletes the lead.
         QVERIFY(server.setFault(QStringLiteral("get_lead.php"), QStringLiteral("hang")));
-        ServiceController::getInstance().uploadSelectedLead();
+        QTest::mouseClick(endPage->uploadButton, Qt::LeftButton, {}, endPage->uploadButton->rect().center());
         QVERIFY(!timer().isRunning());
+        // The lead reached its file, complete, before it travelled.
+        QCOMPARE(m().leads->at(m().leadSelected()).status, Model::LEAD_STATUS_LOCAL);
         QTRY_VERIFY_WITH_TIMEOUT(server.requests(since).size() > 0, 10000);
         KitClock::getInstance().advance(600000);
         settle();
@@ -243,6 +271,9 @@ private slots:
         QVERIFY(posted);
         QVERIFY(!timer().isRunning());
         QVERIFY(TestEnv::logText().contains(QStringLiteral("StorageController: DELETE LEAD name:")));
+        // The upload leads back to the cover, for the next visitor.
+        QTRY_COMPARE(m().nav->activeScreenID(), QStringLiteral("home"));
+        QVERIFY(qobject_cast<HomeCustomer *>(m().nav->activeScreen()));
 
         // The exit prompt with the configured password leaves customer mode.
         cover = showCover();
