@@ -126,13 +126,11 @@ QStringList shootSearch(const QString &outDir, const QString &device, QSize stag
         Xml::findDescendant(m.currentLead.node(), "field", "id", QStringLiteral("contact_lookup")));
     Xml::setChildText(Xml::findDescendant(field.node(), "searchfield", "col", QStringLiteral("last_name")),
                       "lastValue", QStringLiteral("B"));
-    if (m.languages->isEmpty())
-        m.languages->setItems(
-            {XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
+    // The shot's database speaks language 2; earlier shots may have left other languages in the model.
+    const QList<XmlElement> languagesBefore = m.languages->items();
     const int langBefore = m.langSelected();
-    for (int i = 0; i < m.languages->size(); ++i)
-        if (Xml::attr(m.languages->at(i).node(), "lang_id") == QLatin1String("2"))
-            m.setLangSelected(i);
+    m.languages->setItems({XmlElement::parse(QStringLiteral("<language lang=\"en-GB\" lang_id=\"2\"/>"))});
+    m.setLangSelected(0);
 
     QWidget stage;
     stage.resize(stageSize);
@@ -190,6 +188,7 @@ QStringList shootSearch(const QString &outDir, const QString &device, QSize stag
     nav->clear();
     m.nav = before;
     m.isPhone = wasPhone;
+    m.languages->setItems(languagesBefore);
     m.setLangSelected(langBefore);
     PopUpManager::setRoot(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
