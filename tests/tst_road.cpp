@@ -445,23 +445,20 @@ private slots:
         QVERIFY2(!service.popup()->hasOkButton(), qPrintable(service.popup()->subline()));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeBase *>(m().nav->activeScreen()), CHAIN_TIMEOUT_MS);
 
-        // The overview: a verified lead is deleted from the device unless the configuration keeps it.
+        // The overview: the uploaded lead is no longer listed.
         ToggleButton *overviewTab = shell->tabBar()->tabAt(shell->tabIndexOf(MainShell::OVERVIEW));
         QTest::mouseClick(overviewTab, Qt::LeftButton, {}, overviewTab->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(m().nav->activeScreenID(), MainShell::OVERVIEW, CHAIN_TIMEOUT_MS);
         auto *overview = qobject_cast<OverviewBase *>(m().nav->activeScreen());
         QVERIFY(overview);
         QTRY_VERIFY(overview->list && overview->list->dataProvider());
-        if (m().deleteVerifiedLead) {
-            QCOMPARE(overview->list->dataProvider()->size(), 0);
-            QCOMPARE(m().leads->size(), 0);
-            QVERIFY(!QFile::exists(leadFile));
-            for (const QString &name : pictures.keys())
-                QVERIFY2(!QFile::exists(QDir(m().imageDirectory).filePath(name)), qPrintable(name));
-        } else {
-            QCOMPARE(overview->list->dataProvider()->size(), 1);
-            QCOMPARE(m().leads->at(0).status, Model::LEAD_STATUS_VERIFIED);
-        }
+        // This configuration deletes a verified lead from the device (nothing switches that off).
+        QVERIFY(m().deleteVerifiedLead);
+        QCOMPARE(overview->list->dataProvider()->size(), 0);
+        QCOMPARE(m().leads->size(), 0);
+        QVERIFY(!QFile::exists(leadFile));
+        for (const QString &name : pictures.keys())
+            QVERIFY2(!QFile::exists(QDir(m().imageDirectory).filePath(name)), qPrintable(name));
 
         // The server holds the document whose digest the app posted and had confirmed, and every picture
         // byte for byte.
