@@ -1,5 +1,6 @@
 #include "kit/ListItemRenderer.h"
 
+#include "kit/AccessiblePressable.h"
 #include "kit/List.h"
 
 #include <QAccessible>
@@ -7,41 +8,18 @@
 
 namespace {
 
-// Rows are plain widgets; give them the list-item role and a press action so that assistive tools (and
-// end-to-end drivers over AT-SPI) can read and choose them.
-class AccessibleListItem : public QAccessibleWidget
-{
-public:
-    explicit AccessibleListItem(QWidget *w) : QAccessibleWidget(w, QAccessible::ListItem) {}
-
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction()) {
-            if (auto *row = qobject_cast<ListItemRenderer *>(widget()); row && row->isEnabled())
-                row->trigger();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (auto *row = qobject_cast<ListItemRenderer *>(widget())) {
-            s.selectable = row->isSelectableForAccessibility();
-            s.selected = row->isSelectedForAccessibility();
-        }
-        return s;
-    }
-};
-
+// Rows are plain widgets; give them the list-item role and a press action so that assistive tools can read
+// and choose them.
 QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 {
     if (auto *row = qobject_cast<ListItemRenderer *>(object))
-        return new AccessibleListItem(row);
+        return new AccessiblePressable(row, QAccessible::ListItem,
+                                       {[](QWidget *w) { static_cast<ListItemRenderer *>(w)->trigger(); },
+                                        [](QWidget *w, QAccessible::State &s) {
+                                            auto *r = static_cast<ListItemRenderer *>(w);
+                                            s.selectable = r->isSelectableForAccessibility();
+                                            s.selected = r->isSelectedForAccessibility();
+                                        }});
     if (auto *list = qobject_cast<List *>(object))
         return new QAccessibleWidget(list, QAccessible::List);
     return nullptr;
@@ -49,11 +27,8 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 
 void installAccessibleFactory()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    static bool installed = false;
+    AccessiblePressable::installFactoryOnce(installed, accessibleFactory);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "kit/TabBar.h"
 
+#include "kit/AccessiblePressable.h"
 #include "kit/ToggleButton.h"
 #include "kit/ToggleGroup.h"
 
@@ -9,43 +10,21 @@
 
 namespace {
 
-// The tabs are page tabs of a page-tab list for assistive tools (and end-to-end drivers over AT-SPI): named
-// by their labels, pressable, and telling which one is selected.
-class AccessibleTab : public QAccessibleWidget
-{
-public:
-    explicit AccessibleTab(QWidget *w) : QAccessibleWidget(w, QAccessible::PageTab) {}
-
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction()) {
-            if (auto *tab = qobject_cast<ToggleButton *>(widget()); tab && tab->isEnabled())
-                tab->click();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (auto *tab = qobject_cast<ToggleButton *>(widget())) {
-            s.selectable = true;
-            s.selected = tab->isSelected();
-            s.checkable = true;
-            s.checked = tab->isSelected();
-        }
-        return s;
-    }
-};
-
+// The tabs are page tabs of a page-tab list for assistive tools: named by their labels, pressable, and
+// telling which one is selected.
 QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 {
     if (auto *tab = qobject_cast<ToggleButton *>(object); tab && qobject_cast<TabBar *>(tab->parent()))
-        return new AccessibleTab(tab);
+        return new AccessiblePressable(tab, QAccessible::PageTab,
+                                       {[](QWidget *w) { static_cast<ToggleButton *>(w)->click(); },
+                                        [](QWidget *w, QAccessible::State &s) {
+                                            const bool selected =
+                                                static_cast<ToggleButton *>(w)->isSelected();
+                                            s.selectable = true;
+                                            s.selected = selected;
+                                            s.checkable = true;
+                                            s.checked = selected;
+                                        }});
     if (auto *bar = qobject_cast<TabBar *>(object))
         return new QAccessibleWidget(bar, QAccessible::PageTabList);
     return nullptr;
@@ -53,11 +32,8 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 
 void installAccessibleFactory()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    static bool installed = false;
+    AccessiblePressable::installFactoryOnce(installed, accessibleFactory);
 }
 
 } // namespace
