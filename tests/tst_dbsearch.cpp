@@ -2,6 +2,7 @@
 // server, its remote search, the criterion inputs with their cascades, the tablet and phone screens, and the
 // transfer of a chosen row into the open lead.
 #include "Model.h"
+#include "Theme.h"
 #include "components/FieldLabel.h"
 #include "components/PickerListSearch.h"
 #include "components/fields/editor/DBSearchButtonField.h"
@@ -20,6 +21,7 @@
 #include "platform/EmbeddedResources.h"
 #include "platform/Http.h"
 #include "platform/MemoryProtectedStorage.h"
+#include "platform/Runtime.h"
 #include "screens/Editor.h"
 #include "screens/dbsearch/DBSearchPhone.h"
 #include "screens/dbsearch/DBSearchPhoneDetail.h"
@@ -403,6 +405,27 @@ private slots:
             QCOMPARE(s->list()->itemCount(), 0);
             QVERIFY(!s->list()->isEnabled());
         }
+    }
+
+    // Styled inputs are taller than bare ones, and they are styled only when the screen first shows: the
+    // criteria pane measures them again then, so no input is cut to the height it had before.
+    void tablet_styledCriteriaStandAtTheirHeight()
+    {
+        Runtime::getInstance().setScreenDpi(264);
+        auto theme = std::make_unique<Theme>(true);
+        model().theme = theme.get();
+        const XmlElement field = lookupField(m_sheetLocal, QStringLiteral("contact_lookup"));
+        DBSearchTablet *s = openTablet(field);
+        QVERIFY(s);
+        QVERIFY(s->searchFields.size() >= 2);
+        for (DBSearchField *f : s->searchFields) {
+            QTRY_COMPARE(f->height(), f->sizeHint().height());
+            // Caption plus an input at least the kit's touch size high.
+            QVERIFY2(f->height() >= int(88 * model().SCALE), qPrintable(QString::number(f->height())));
+        }
+        m_nav->clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        model().theme = nullptr;
     }
 
     void local_noCriteriaAndNoResultsMessages()

@@ -1,5 +1,7 @@
 #include "screens/dbsearch/DBSearchTablet.h"
 
+#include <QTimer>
+
 #include "Model.h"
 #include "Theme.h"
 #include "components/DBSearchHeaderVariable.h"
@@ -85,6 +87,12 @@ void DBSearchTablet::initialize()
     layoutOf(m_criteriaContent)->addWidget(m_criteriaGroup);
     m_criteriaPane->setContent(m_criteriaContent);
     buildCriteria(m_criteriaGroup, layoutOf(m_criteriaGroup), m_criteriaContent, layoutOf(m_criteriaContent));
+    // The inputs are styled when the screen first shows and only then know their height: the criteria are
+    // measured again once that has happened.
+    QTimer::singleShot(0, this, [this] {
+        for (DBSearchField *f : searchFields)
+            f->updateGeometry();
+    });
 
     // Results pane.
     m_results = new KitWidget(m_container);
