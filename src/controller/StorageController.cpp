@@ -567,7 +567,7 @@ void StorageController::loadData()
     const int selectedStored = leadSelected;
     for (int i = 0; i < int(storedRefs.size()); ++i) {
         const LeadReference &ref = storedRefs.at(i);
-        if (isLeadFolderFile(leadFilePath(ref.fileURL), leadFolder)) {
+        if (FileNames::isInFolder(leadFilePath(ref.fileURL), leadFolder)) {
             leads.append(ref);
             continue;
         }
@@ -635,15 +635,6 @@ void StorageController::loadData()
 QString StorageController::leadFileURL(const QString &path)
 {
     return QUrl::fromLocalFile(path).toString();
-}
-
-bool StorageController::isLeadFolderFile(const QString &path, const QString &folder)
-{
-    if (path.isEmpty() || folder.isEmpty())
-        return false;
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    // As written: a path that climbs out and back in, or through a sub-folder, is not taken either.
-    return FileNames::isBareFileName(name) && path == FileNames::pathInFolder(folder, name);
 }
 
 QString StorageController::leadFilePath(const QString &fileURL)

@@ -80,8 +80,6 @@ public:
     // Lead files.
     static QString leadFileURL(const QString &path);
     static QString leadFilePath(const QString &fileURL);
-    // True when `path` is a bare file name directly inside `folder` (the form of every lead file).
-    static bool isLeadFolderFile(const QString &path, const QString &folder);
     // Writes atomically; refuses files that did not parse when they were opened (kept for recovery).
     bool writeLeadFile(const QString &path, const XmlElement &doc, QString *error);
     static XmlElement readLeadFile(const QString &path, QString *error);

@@ -21,6 +21,14 @@ QString pathInFolder(const QString &folder, const QString &name)
     return QDir(folder).filePath(name);
 }
 
+bool isInFolder(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return isBareFileName(name) && path == pathInFolder(folder, name);
+}
+
 QString nextImageFileName(const QString &folder)
 {
     static QMutex mutex;

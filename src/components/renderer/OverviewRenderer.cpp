@@ -1,7 +1,5 @@
 #include "components/renderer/OverviewRenderer.h"
 #include "utils/FileNames.h"
-#include <QDir>
-#include <QFileInfo>
 
 #include "Model.h"
 #include "kit/ImageLoader.h"
@@ -237,12 +235,10 @@ QUrl OverviewRenderer::previewSource(const QString &previewURL)
     const QUrl url(previewURL);
     if (previewURL.isEmpty() || !url.isLocalFile())
         return {};
-    const QFileInfo file(url.toLocalFile());
-    const QString folder = Model::getInstance().imageDirectory;
-    if (folder.isEmpty() || !FileNames::isBareFileName(file.fileName()) ||
-        QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QDir(folder).absolutePath()))
+    const QString path = url.toLocalFile();
+    if (!FileNames::isInFolder(path, Model::getInstance().imageDirectory))
         return {};
-    return QUrl::fromLocalFile(QDir(folder).filePath(file.fileName()));
+    return QUrl::fromLocalFile(path);
 }
 
 void OverviewRenderer::applyTexts()
